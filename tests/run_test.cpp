@@ -1,0 +1,108 @@
+// The built program end to end, through its standard streams, byte for byte.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "child.h"
+#include "expected.h"
+
+namespace {
+
+void expectRun(const std::string& input, long long seconds,
+               const std::string& out) {
+  Outcome o = run(input, seconds);
+  EXPECT_EQ(o.out, out) << "input: " << input;
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.status, 0);
+}
+
+std::string dims(int n, int m) {
+  return std::to_string(n) + "\n" + std::to_string(m) + "\n";
+}
+
+}  // namespace
+
+TEST(Run, PrintsTheDrawnMatrixAndItsVerdict) {
+  struct Case {
+    int n, m;
+    long long seconds;
+  };
+  for (Case c : {Case{2, 3, 1765843200}, Case{1, 1, 7}, Case{4, 7, 123456789},
+                 Case{30, 12, 1000000000}, Case{3, 40, 4294967295}})
+    expectRun(dims(c.n, c.m), c.seconds,
+              output(draw(c.n, c.m, static_cast<unsigned>(c.seconds))));
+}
+
+TEST(Run, AnswersIgenExactlyForAPrimeDigit) {
+  for (int d = 0; d <= 9; d++) {
+    unsigned seed =
+        seedWhere(1, 1, [d](const Matrix& a) { return a[0][0] == d; });
+    std::string verdict = primeDigit(d) ? "igen\n" : "nem\n";
+    expectRun("1 1\n", seed, kPrompts + std::to_string(d) + " \n" + verdict);
+  }
+}
+
+TEST(Run, FindsAnAllPrimeRowWhereverItIs) {
+  auto onlyRow = [](size_t k) {
+    return [k](const Matrix& a) {
+      for (size_t i = 0; i < a.size(); i++)
+        if (allPrime(a[i]) != (i == k)) return false;
+      return true;
+    };
+  };
+  auto none = [](const Matrix& a) {
+    for (const auto& row : a)
+      if (allPrime(row)) return false;
+    return true;
+  };
+  struct Case {
+    std::function<bool(const Matrix&)> want;
+    std::string verdict;
+  };
+  for (const Case& c : {Case{onlyRow(0), "\nigen\n"},
+                        Case{onlyRow(4), "\nigen\n"}, Case{none, "\nnem\n"}}) {
+    unsigned seed = seedWhere(5, 2, c.want);
+    std::string out = output(draw(5, 2, seed));
+    ASSERT_EQ(out.substr(out.size() - c.verdict.size()), c.verdict);
+    expectRun(dims(5, 2), seed, out);
+  }
+}
+
+TEST(Run, NoRowsMeansNem) {
+  expectRun("0\n5\n", 42, kPrompts + "nem\n");
+  expectRun("0 0\n", 42, kPrompts + "nem\n");
+}
+
+TEST(Run, EmptyRowsMeanIgen) {
+  expectRun("3\n0\n", 42, kPrompts + "\n\n\nigen\n");
+}
+
+TEST(Run, AcceptsSignsAndBlanksAroundTheNumbers) {
+  expectRun("  \n\t+2\n\n  -0x\n", 9, kPrompts + "\n\nigen\n");
+}
+
+// Each prompt is out before the program waits, and the clock is read only
+// once both numbers are in.
+TEST(Run, PromptsBeforeEachReadAndSeedsAfterBoth) {
+  Clock clock(1000);
+  Child c(clock);
+  EXPECT_EQ(c.readUntil(": "), "kerem n-t: ");
+  c.send("2\n");
+  EXPECT_EQ(c.readUntil(": "), "kerem m-t: ");
+  clock.set(2000);
+  c.send("3\n");
+  Outcome o = c.finish();
+  EXPECT_EQ(kPrompts + o.out, output(draw(2, 3, 2000)));
+  EXPECT_EQ(o.status, 0);
+}
+
+TEST(Run, TakesBothNumbersFromOneLine) {
+  Clock clock(77);
+  Child c(clock);
+  EXPECT_EQ(c.readUntil(": "), "kerem n-t: ");
+  c.send("2 3\n");
+  // Input stays open: the run must finish on what it has.
+  std::string rest = output(draw(2, 3, 77)).substr(11);
+  EXPECT_EQ(c.readUntil(rest.substr(rest.size() - 4)), rest);
+  EXPECT_EQ(c.finish().status, 0);
+}
