@@ -80,12 +80,22 @@ void adatok() {
     t = {};  // gives the memory back, so that the message can be written
     hiba("a matrix nem fer el a memoriaban");
   }
+  // A row's text is gathered in b and written at once: formatting each cell
+  // through the stream would cost more than drawing it.
+  static char b[1 << 16];
   for (int i = 0; i < n; i++) {
+    size_t k = 0;
     for (int j = 0; j < m; j++) {
       t[i][j] = rand() % 10;
-      cout << t[i][j] << ' ';
+      b[k++] = static_cast<char>('0' + t[i][j]);
+      b[k++] = ' ';
+      if (k == sizeof b) {
+        cout.write(b, k);
+        k = 0;
+      }
     }
-    cout << '\n';
+    b[k++] = '\n';
+    cout.write(b, k);
     kiurit();
   }
 }

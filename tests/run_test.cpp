@@ -106,3 +106,9 @@ TEST(Run, TakesBothNumbersFromOneLine) {
   EXPECT_EQ(c.readUntil(rest.substr(rest.size() - 4)), rest);
   EXPECT_EQ(c.finish().status, 0);
 }
+
+// Rows longer than one write of the program's row text.
+TEST(Run, PrintsLongRowsWhole) {
+  for (int m : {32767, 32768, 32769, 100000})
+    expectRun(dims(2, m), 31, output(draw(2, m, 31)));
+}
