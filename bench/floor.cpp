@@ -33,10 +33,10 @@ int main() {
   // The answer is read from the array, as primsor reads it from its matrix.
   bool yes = false;
   for (size_t i = 0; i < static_cast<size_t>(n) && !yes; i++) {
+    const int* row = &a[i * m];
     size_t j = 0;
     while (j < static_cast<size_t>(m) &&
-           (a[i * m + j] == 2 || a[i * m + j] == 3 || a[i * m + j] == 5 ||
-            a[i * m + j] == 7))
+           (row[j] == 2 || row[j] == 3 || row[j] == 5 || row[j] == 7))
       j++;
     yes = j == static_cast<size_t>(m);
   }

@@ -102,7 +102,8 @@ TEST(Run, TakesBothNumbersFromOneLine) {
   EXPECT_EQ(c.readUntil(": "), "kerem n-t: ");
   c.send("2 3\n");
   // Input stays open: the run must finish on what it has.
-  std::string rest = output(draw(2, 3, 77)).substr(11);
+  std::string rest =
+      output(draw(2, 3, 77)).substr(std::string("kerem n-t: ").size());
   EXPECT_EQ(c.readUntil(rest.substr(rest.size() - 4)), rest);
   EXPECT_EQ(c.finish().status, 0);
 }
