@@ -33,7 +33,7 @@ int main() {
   // The answer is read from the array, as primsor reads it from its matrix.
   bool yes = false;
   for (size_t i = 0; i < static_cast<size_t>(n) && !yes; i++) {
-    const int* row = &a[i * m];
+    const int* row = a.get() + i * m;
     size_t j = 0;
     while (j < static_cast<size_t>(m) &&
            (row[j] == 2 || row[j] == 3 || row[j] == 5 || row[j] == 7))
