@@ -46,17 +46,44 @@ int beolvas(char c) {
   return x;
 }
 
-// False when the matrix needs more than the machine's memory: better refused
-// at once than grown until the system kills the run.
-bool elfer(int n, int m) {
+// The machine's physical memory in bytes; 0 when it cannot be told.
+uintmax_t fizikai() {
   long p = sysconf(_SC_PHYS_PAGES);
   long s = sysconf(_SC_PAGE_SIZE);
-  if (p <= 0 || s <= 0) {
+  return p > 0 && s > 0 ? uintmax_t(p) * uintmax_t(s) : 0;
+}
+
+// The heap block that holds m cells, as glibc hands it out: the cells behind a
+// size_t header, rounded up to 16 bytes, and no less than 32 bytes.
+uintmax_t blokk(int m) {
+  if (m == 0) {
+    return 0;  // an empty row asks for no block
+  }
+  uintmax_t b = (uintmax_t(m) * sizeof(int) + sizeof(size_t) + 15) / 16 * 16;
+  return b < 32 ? 32 : b;
+}
+
+// False when the matrix cannot be held: more than the vectors can index, or
+// more than the machine's memory, which is better refused at once than grown
+// until the system kills the run. A row costs its vector in the row table plus
+// the block of its cells.
+bool elfer(int n, int m) {
+  if (size_t(n) > t.max_size() || size_t(m) > vector<int>().max_size()) {
+    return false;
+  }
+  uintmax_t f = fizikai();
+  if (f == 0) {
     return true;  // unknown: left to the allocator
   }
-  uintmax_t f = uintmax_t(p) * uintmax_t(s);
-  uintmax_t r = sizeof(vector<int>) + uintmax_t(m) * sizeof(int);
-  return uintmax_t(n) <= f / r;
+  return uintmax_t(n) <= f / (sizeof(vector<int>) + blokk(m));
+}
+
+// Writes k bytes of b; output lost on a full device must stop the run there.
+void kiir(const char* b, size_t k) {
+  cout.write(b, streamsize(k));
+  if (!cout) {
+    hiba("a kimenet nem irhato");
+  }
 }
 
 void adatok() {
@@ -77,7 +104,9 @@ void adatok() {
       t[i].resize(m);
     }
   } catch (const bad_alloc&) {
-    t = {};  // gives the memory back, so that the message can be written
+    // All of t goes back, row table included, so that the message can be
+    // written.
+    vector<vector<int>>().swap(t);
     hiba("a matrix nem fer el a memoriaban");
   }
   // A row's text is gathered in b and written at once: formatting each cell
@@ -90,12 +119,12 @@ void adatok() {
       b[k++] = static_cast<char>('0' + t[i][j]);
       b[k++] = ' ';
       if (k == sizeof b) {
-        cout.write(b, k);
+        kiir(b, k);
         k = 0;
       }
     }
     b[k++] = '\n';
-    cout.write(b, k);
+    kiir(b, k);
     kiurit();
   }
 }
