@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -40,21 +42,44 @@ bool drain(int fd, std::string& to) {
   return k > 0;
 }
 
+// Both ends of a pipe, kept from the program's other descriptors.
+void openPipe(int fds[2]) {
+  check(pipe(fds) == 0, "pipe");
+  for (int k = 0; k < 2; k++) fcntl(fds[k], F_SETFD, FD_CLOEXEC);
+}
+
+Meter readMeter(const std::string& report) {
+  Meter m;
+  std::istringstream in(report);
+  std::string name;
+  long long value = 0;
+  while (in >> name >> value) {
+    if (name == "peak") m.peak = value;
+    if (name == "largest") m.largest = value;
+    if (name == "draws") m.draws = value;
+  }
+  return m;
+}
+
 }  // namespace
 
-Clock::Clock(long long seconds) {
-  char name[] = "/tmp/primsor-clock-XXXXXX";
+TempFile::TempFile() {
+  char name[] = "/tmp/primsor-test-XXXXXX";
   int fd = mkstemp(name);
   check(fd >= 0, "mkstemp");
   close(fd);
   path_ = name;
-  set(seconds);
 }
 
-Clock::~Clock() { unlink(path_.c_str()); }
+TempFile::~TempFile() { unlink(path_.c_str()); }
+
+std::string TempFile::read() const {
+  std::ifstream in(path_, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 void Clock::set(long long seconds) {
-  std::ofstream(path_, std::ios::trunc) << seconds << '\n';
+  std::ofstream(path(), std::ios::trunc) << seconds << '\n';
 }
 
 Child::Child(const Clock& clock, const Launch& how) {
@@ -62,9 +87,9 @@ Child::Child(const Clock& clock, const Launch& how) {
   signal(SIGPIPE, SIG_IGN);
 
   int in[2], out[2], err[2];
-  check(pipe2(in, O_CLOEXEC) == 0 && pipe2(out, O_CLOEXEC) == 0 &&
-            pipe2(err, O_CLOEXEC) == 0,
-        "pipe2");
+  openPipe(in);
+  openPipe(out);
+  openPipe(err);
   int sink = out[1];
   if (!how.stdoutPath.empty()) {
     sink = open(how.stdoutPath.c_str(), O_WRONLY | O_CLOEXEC);
@@ -73,8 +98,10 @@ Child::Child(const Clock& clock, const Launch& how) {
 
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) env.emplace_back(*e);
-  env.push_back("LD_PRELOAD=" FAKE_TIME_LIB);
+  env.push_back("LD_PRELOAD=" FAKE_TIME_LIB " " METER_LIB);
   env.push_back("FAKE_TIME_FILE=" + clock.path());
+  env.push_back("METER_FILE=" + meter_.path());
+  if (how.heapCap) env.push_back("METER_CAP=" + std::to_string(how.heapCap));
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -90,6 +117,11 @@ Child::Child(const Clock& clock, const Launch& how) {
     if (how.addressSpace != RLIM_INFINITY) {
       rlimit r{how.addressSpace, how.addressSpace};
       setrlimit(RLIMIT_AS, &r);
+    }
+    if (how.fileSize != RLIM_INFINITY) {
+      rlimit r{how.fileSize, how.fileSize};
+      setrlimit(RLIMIT_FSIZE, &r);
+      signal(SIGXFSZ, SIG_IGN);  // a write past it fails instead
     }
     execve(PRIMSOR_PATH, argv, envp.data());
     _exit(127);
@@ -155,6 +187,7 @@ Outcome Child::finish() {
   pid_ = -1;
   o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   o.maxRssKiB = u.ru_maxrss;
+  o.meter = readMeter(meter_.read());
   return o;
 }
 

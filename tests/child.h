@@ -8,29 +8,44 @@
 
 #include <string>
 
-// A file holding the seconds that the program's time() answers.
-class Clock {
+// A new empty file in /tmp, removed with the object.
+class TempFile {
  public:
-  explicit Clock(long long seconds);
-  ~Clock();
-  Clock(const Clock&) = delete;
-  Clock& operator=(const Clock&) = delete;
-  void set(long long seconds);
+  TempFile();
+  ~TempFile();
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
   const std::string& path() const { return path_; }
+  std::string read() const;
 
  private:
   std::string path_;
 };
 
+// A file holding the seconds that the program's time() answers.
+class Clock : public TempFile {
+ public:
+  explicit Clock(long long seconds) { set(seconds); }
+  void set(long long seconds);
+};
+
 struct Launch {
   std::string stdoutPath;               // empty: a pipe the test reads
   rlim_t addressSpace = RLIM_INFINITY;  // like `ulimit -v`, in bytes
+  rlim_t fileSize = RLIM_INFINITY;      // like `ulimit -f`, in bytes
+  unsigned long long heapCap = 0;       // operator new fails past it; 0: none
+};
+
+// What the preloaded meter saw; all -1 when the program wrote no report.
+struct Meter {
+  long long peak = -1, largest = -1, draws = -1;
 };
 
 struct Outcome {
   std::string out, err;
   int status = -1;  // exit status; -1 when ended by a signal
   long maxRssKiB = 0;
+  Meter meter;
 };
 
 class Child {
@@ -51,6 +66,7 @@ class Child {
   pid_t pid_ = -1;
   int in_ = -1, out_ = -1, err_ = -1;
   std::string pending_;
+  TempFile meter_;
 };
 
 // One whole run on `input` with the clock at `seconds`.

@@ -1,5 +1,5 @@
-// Input that is not a dimension, matrices that do not fit, and output that
-// cannot be written: one line on standard error and status 1.
+// Input that is not a dimension and output that cannot be written: one line on
+// standard error and status 1.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,7 +21,6 @@ void expectRefused(const Bad& b, const Launch& how = {}) {
 }
 
 const std::string kN = "kerem n-t: ";
-const std::string kMemory = "a matrix nem fer el a memoriaban";
 
 }  // namespace
 
@@ -46,36 +45,24 @@ TEST(Errors, RejectsWhatIsNotADimension) {
     expectRefused(b);
 }
 
-#ifndef PRIMSOR_SANITIZE  // the sanitizers reserve address space of their own
-
-constexpr rlim_t MiB = 1 << 20;
-
-// Refused before t is sized: the run stays small even where the address
-// space would let it grow.
-TEST(Errors, RefusesAMatrixLargerThanTheMachine) {
-  for (const char* input :
-       {"2147483647 2147483647\n", "2147483647 0\n", "100000 100000\n"}) {
-    Outcome o = run(input, 5, {"", 1024 * MiB});
-    EXPECT_EQ(o.out, kPrompts) << input;
-    EXPECT_EQ(o.err, "hiba: " + kMemory + "\n") << input;
-    EXPECT_EQ(o.status, 1) << input;
-    EXPECT_LT(o.maxRssKiB, 64 * 1024) << input;
-  }
-}
-
-// Fits the machine but not the address space; many small rows leave no room
-// to spare for the message itself.
-TEST(Errors, ReportsAnAllocationThatFails) {
-  for (const char* input : {"20000 20000\n", "8000000 1\n"})
-    expectRefused({input, kPrompts, kMemory}, {"", 256 * MiB});
-}
-
-#endif
-
 TEST(Errors, ReportsOutputThatCannotBeWritten) {
   for (const char* input : {"2 3\n", "", "0 0\n"}) {
     Outcome o = run(input, 5, {"/dev/full"});
     EXPECT_EQ(o.err, "hiba: a kimenet nem irhato\n") << input;
     EXPECT_EQ(o.status, 1) << input;
   }
+}
+
+// A long row that fills the device stops at the piece that did not fit,
+// instead of drawing the rest of the row first.
+TEST(Errors, StopsAtTheFirstWriteThatFails) {
+  TempFile out;
+  const rlim_t limit = 100000;
+  Outcome o = run("1 1000000\n", 5, {out.path(), RLIM_INFINITY, limit});
+  EXPECT_EQ(o.err, "hiba: a kimenet nem irhato\n");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_LT(o.meter.draws, 100000);
+  std::string written = out.read();
+  EXPECT_EQ(written.size(), limit);
+  EXPECT_TRUE(output(draw(1, 1000000, 5)).compare(0, limit, written) == 0);
 }

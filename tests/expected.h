@@ -14,9 +14,11 @@ inline const std::string kPrompts = "kerem n-t: kerem m-t: ";
 
 inline Matrix draw(int n, int m, unsigned seed) {
   srand(seed);
-  Matrix a(n, std::vector<int>(m));
-  for (auto& row : a)
+  Matrix a(n);  // rows sized one by one: n may be 0 with a vast m
+  for (auto& row : a) {
+    row.resize(m);
     for (int& d : row) d = rand() % 10;
+  }
   return a;
 }
 
