@@ -1,0 +1,97 @@
+#!/bin/bash
+# Runs a cross-built primsor under its emulator and checks what it prints, byte
+# for byte, against the expect helper built with the same toolchain.
+# Usage: emulated.sh PRIMSOR EXPECT
+# EMULATOR is the emulator's command; SMALL is the same with a small address
+# space, where an allocation fails part-way.
+set -u
+primsor=$1 expect=$2
+read -ra emulator <<<"$EMULATOR"
+read -ra small <<<"$SMALL"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+failed=0
+
+# run INPUT [PREFIX...]: the output, errors and status of one run in $tmp.
+run() {
+  local input=$1
+  shift
+  printf '%s' "$input" | "$@" "$primsor" >"$tmp/out" 2>"$tmp/err"
+  echo $? >"$tmp/status"
+}
+
+# same WHAT WANT GOT: compares two files, showing line ends as well.
+same() {
+  cmp -s "$2" "$3" && return 0
+  echo "FAIL $1"
+  diff -u <(cat -A "$2") <(cat -A "$3") | head -20
+  failed=1
+  return 1
+}
+
+status() {
+  printf '%s\n' "$1" >"$tmp/want-status"
+  same "$2: status" "$tmp/want-status" "$tmp/status"
+}
+
+# whole N M: a valid run; its seed is the second it read the clock in.
+whole() {
+  local t0 t1 s
+  t0=$(date +%s)
+  run "$1 $2"$'\n' "${emulator[@]}"
+  t1=$(date +%s)
+  for ((s = t0; s <= t1; s++)); do
+    "${emulator[@]}" "$expect" "$1" "$2" "$s" >"$tmp/want"
+    cmp -s "$tmp/want" "$tmp/out" && break
+  done
+  same "$1 x $2" "$tmp/want" "$tmp/out"
+  : >"$tmp/none"
+  same "$1 x $2: errors" "$tmp/none" "$tmp/err"
+  status 0 "$1 x $2"
+}
+
+# refused INPUT PROMPTS MESSAGE [PREFIX...]: one error line and status 1.
+refused() {
+  local input=$1 prompts=$2 message=$3
+  local name="'${input%$'\n'}'"
+  shift 3
+  run "$input" "$@"
+  printf '%s' "$prompts" >"$tmp/want"
+  same "$name: output" "$tmp/want" "$tmp/out"
+  "${emulator[@]}" "$expect" line "hiba: $message" >"$tmp/want"
+  same "$name: errors" "$tmp/want" "$tmp/err"
+  status 1 "$name"
+}
+
+n='kerem n-t: '
+nm='kerem n-t: kerem m-t: '
+memory='a matrix nem fer el a memoriaban'
+
+whole 2 3
+whole 1 1
+whole 7 5
+whole 3 0
+whole 0 4
+whole 2 40000
+
+refused '' "$n" 'n nem egesz szam' "${emulator[@]}"
+refused $'abc\n' "$n" 'n nem egesz szam' "${emulator[@]}"
+refused $'-1\n' "$n" 'n nem lehet negativ' "${emulator[@]}"
+refused $'2147483648\n' "$n" 'n tul nagy' "${emulator[@]}"
+refused $'3x\n' "$nm" 'm nem egesz szam' "${emulator[@]}"
+refused $'0 -2147483649\n' "$nm" 'm nem lehet negativ' "${emulator[@]}"
+refused $'2147483647 2147483647\n' "$nm" "$memory" "${emulator[@]}"
+refused $'60000000 1\n' "$nm" "$memory" "${small[@]}"
+if [[ $("${emulator[@]}" "$expect" bits) == 32* ]]; then
+  # Beyond what the vectors can index: cells in a row, then rows.
+  refused $'1 600000000\n' "$nm" "$memory" "${emulator[@]}"
+  refused $'178956971 0\n' "$nm" "$memory" "${emulator[@]}"
+fi
+
+printf '2 3\n' | "${emulator[@]}" "$primsor" >/dev/full 2>"$tmp/err"
+echo $? >"$tmp/status"
+"${emulator[@]}" "$expect" line 'hiba: a kimenet nem irhato' >"$tmp/want"
+same 'full output: errors' "$tmp/want" "$tmp/err"
+status 1 'full output'
+
+exit $failed
