@@ -1,19 +1,45 @@
-#include <unistd.h>
-
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <exception>
 #include <iostream>
 #include <new>
 #include <string>
 #include <vector>
+
+// The one query that standard C++ has no call for: the machine's physical
+// memory, in bytes, or 0 when it cannot be told.
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+std::uintmax_t memoria() {
+  MEMORYSTATUSEX s;
+  s.dwLength = sizeof s;
+  return GlobalMemoryStatusEx(&s) ? s.ullTotalPhys : 0;
+}
+#else
+#include <unistd.h>
+
+std::uintmax_t memoria() {
+  long p = sysconf(_SC_PHYS_PAGES);
+  long s = sysconf(_SC_PAGE_SIZE);
+  return p > 0 && s > 0 ? std::uintmax_t(p) * std::uintmax_t(s) : 0;
+}
+#endif
 
 #include "fvk.h"
 
 using namespace std;
 
 vector<vector<int>> t;
+
+// MinGW's runtime sets up its exception state at the first throw, on the heap;
+// when that first throw is the bad_alloc of a full heap, it aborts instead.
+// Asking for the state once at start-up sets it up while memory is free. The
+// call is pure to the compiler, which drops it unless its result is kept.
+[[maybe_unused]] static volatile int kivetel = uncaught_exceptions();
 
 // Ends the run: one line on standard error and status 1.
 [[noreturn]] void hiba(const string& s) {
@@ -46,20 +72,19 @@ int beolvas(char c) {
   return x;
 }
 
-// The machine's physical memory in bytes; 0 when it cannot be told.
-uintmax_t fizikai() {
-  long p = sysconf(_SC_PHYS_PAGES);
-  long s = sysconf(_SC_PAGE_SIZE);
-  return p > 0 && s > 0 ? uintmax_t(p) * uintmax_t(s) : 0;
-}
-
-// The heap block that holds m cells, as glibc hands it out: the cells behind a
-// size_t header, rounded up to 16 bytes, and no less than 32 bytes.
+// The heap block that holds m cells: the cells behind a header, rounded up to
+// 16 bytes, and no less than 32 bytes. glibc's header is a size_t; the Windows
+// heap's takes two pointers.
 uintmax_t blokk(int m) {
   if (m == 0) {
     return 0;  // an empty row asks for no block
   }
-  uintmax_t b = (uintmax_t(m) * sizeof(int) + sizeof(size_t) + 15) / 16 * 16;
+#ifdef _WIN32
+  const uintmax_t h = 2 * sizeof(void*);
+#else
+  const uintmax_t h = sizeof(size_t);
+#endif
+  uintmax_t b = (uintmax_t(m) * sizeof(int) + h + 15) / 16 * 16;
   return b < 32 ? 32 : b;
 }
 
@@ -71,7 +96,7 @@ bool elfer(int n, int m) {
   if (size_t(n) > t.max_size() || size_t(m) > vector<int>().max_size()) {
     return false;
   }
-  uintmax_t f = fizikai();
+  uintmax_t f = memoria();
   if (f == 0) {
     return true;  // unknown: left to the allocator
   }
