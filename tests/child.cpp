@@ -98,7 +98,12 @@ Child::Child(const Clock& clock, const Launch& how) {
 
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) env.emplace_back(*e);
+#ifdef __APPLE__
+  env.push_back("DYLD_INSERT_LIBRARIES=" FAKE_TIME_LIB ":" METER_LIB);
+  env.push_back("DYLD_FORCE_FLAT_NAMESPACE=1");
+#else
   env.push_back("LD_PRELOAD=" FAKE_TIME_LIB " " METER_LIB);
+#endif
   env.push_back("FAKE_TIME_FILE=" + clock.path());
   env.push_back("METER_FILE=" + meter_.path());
   if (how.heapCap) env.push_back("METER_CAP=" + std::to_string(how.heapCap));
@@ -182,11 +187,9 @@ Outcome Child::finish() {
   if (p[0].fd >= 0 || p[1].fd >= 0) kill(pid_, SIGKILL);  // hung
 
   int status = 0;
-  rusage u{};
-  wait4(pid_, &status, 0, &u);
+  waitpid(pid_, &status, 0);
   pid_ = -1;
   o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  o.maxRssKiB = u.ru_maxrss;
   o.meter = readMeter(meter_.read());
   return o;
 }

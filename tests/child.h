@@ -44,7 +44,6 @@ struct Meter {
 struct Outcome {
   std::string out, err;
   int status = -1;  // exit status; -1 when ended by a signal
-  long maxRssKiB = 0;
   Meter meter;
 };
 

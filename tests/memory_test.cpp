@@ -2,7 +2,6 @@
 // cannot fit, sized when they can, and all memory given back when sizing
 // fails. The preloaded meter tells what the program asked of operator new.
 #include <gtest/gtest.h>
-#include <malloc.h>
 #include <unistd.h>
 
 #include <climits>
@@ -12,7 +11,13 @@
 #include "child.h"
 #include "expected.h"
 
-#ifndef PRIMSOR_SANITIZE  // the sanitizers own operator new and address space
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+// The sanitizers own operator new and the address space; the costs measured
+// are glibc's.
+#if !defined(PRIMSOR_SANITIZE) && defined(__GLIBC__)
 
 namespace {
 

@@ -8,7 +8,12 @@
 // has failed, memory counts as spent: new succeeds again only while the
 // program holds under 1 MiB, as it does once it has given its matrix back.
 #include <dlfcn.h>
+#ifdef __APPLE__
+#include <malloc/malloc.h>
+#define malloc_usable_size malloc_size
+#else
 #include <malloc.h>
+#endif
 
 #include <cstdint>
 #include <cstdio>
