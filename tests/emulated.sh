@@ -9,8 +9,14 @@ primsor=$1 expect=$2
 read -ra emulator <<<"$EMULATOR"
 read -ra small <<<"$SMALL"
 tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+# Wine keeps its state in a prefix: a fresh one for these checks, quiet.
+export WINEPREFIX=${WINEPREFIX:-$tmp/wine} WINEDEBUG=${WINEDEBUG:--all}
+stop_wine() { command -v wineserver >/dev/null && wineserver -k 2>/dev/null; }
+trap 'stop_wine; rm -rf "$tmp"' EXIT
 failed=0
+
+# The first start of an emulator may set itself up and say so on stderr.
+bits=$("${emulator[@]}" "$expect" bits 2>/dev/null)
 
 # run INPUT [PREFIX...]: the output, errors and status of one run in $tmp.
 run() {
@@ -82,7 +88,7 @@ refused $'3x\n' "$nm" 'm nem egesz szam' "${emulator[@]}"
 refused $'0 -2147483649\n' "$nm" 'm nem lehet negativ' "${emulator[@]}"
 refused $'2147483647 2147483647\n' "$nm" "$memory" "${emulator[@]}"
 refused $'60000000 1\n' "$nm" "$memory" "${small[@]}"
-if [[ $("${emulator[@]}" "$expect" bits) == 32* ]]; then
+if [[ $bits == 32* ]]; then
   # Beyond what the vectors can index: cells in a row, then rows.
   refused $'1 600000000\n' "$nm" "$memory" "${emulator[@]}"
   refused $'178956971 0\n' "$nm" "$memory" "${emulator[@]}"
