@@ -71,12 +71,16 @@ int main(int argc, char** argv) {
   };
   printf("%-13s %12s %12s %7s %13s %13s %7s\n", "shape", "primsor s", "floor s",
          "ratio", "primsor KiB", "floor KiB", "ratio");
-  for (Shape s : {Shape{5000, 5000}, Shape{1000, 1000}, Shape{1000000, 1}}) {
+  for (Shape s : {Shape{5000, 5000}, Shape{1000, 1000}, Shape{1000000, 1},
+                  Shape{1, 25000000}}) {
     std::string input = std::to_string(s.n) + " " + std::to_string(s.m) + "\n";
     std::vector<double> wall[2];
     long rss[2] = {0, 0};
+    // Each round swaps which runs first: a run pays for the pages that the
+    // one before it gave back.
     for (int r = 0; r < rounds; r++)
-      for (int k = 0; k < 2; k++) {
+      for (int q = 0; q < 2; q++) {
+        int k = (q + r) % 2;
         Sample x = once(argv[1 + k], input);
         wall[k].push_back(x.seconds);
         rss[k] = std::max(rss[k], x.maxRssKiB);

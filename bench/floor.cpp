@@ -1,12 +1,12 @@
 // The least a run can do: the same prompts, reads and draws, the digits into
-// one flat array, one write per row. The benchmark measures primsor against it.
+// one flat array, one write per row and one per 64 KiB of a long row. The
+// benchmark measures primsor against it.
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
-#include <vector>
 
 int main() {
   int n = 0, m = 0;
@@ -20,15 +20,24 @@ int main() {
 
   size_t cells = static_cast<size_t>(n) * static_cast<size_t>(m);
   std::unique_ptr<int[]> a(new int[cells]);
-  std::vector<char> line(2 * static_cast<size_t>(m) + 1, ' ');
-  line.back() = '\n';
+  // Long rows go out in pieces of a bounded buffer, as primsor's do.
+  static char b[1 << 16];
+  for (size_t k = 1; k < sizeof b; k += 2) b[k] = ' ';
   for (size_t i = 0; i < static_cast<size_t>(n); i++) {
+    size_t k = 0;
     for (size_t j = 0; j < static_cast<size_t>(m); j++) {
       int d = rand() % 10;
       a[i * m + j] = d;
-      line[2 * j] = static_cast<char>('0' + d);
+      b[k] = static_cast<char>('0' + d);
+      k += 2;
+      if (k == sizeof b) {
+        if (write(1, b, k) < 0) return 1;
+        k = 0;
+      }
     }
-    if (write(1, line.data(), line.size()) < 0) return 1;
+    b[k++] = '\n';
+    if (write(1, b, k) < 0) return 1;
+    b[k - 1] = ' ';
   }
   // The answer is read from the array, as primsor reads it from its matrix.
   bool yes = false;
