@@ -49,8 +49,7 @@ vector<vector<int>> t;
 
 // Output lost on a full device must not pass for a finished run.
 void kiurit() {
-  cout.flush();
-  if (!cout) {
+  if (!cout || cout.rdbuf()->pubsync() != 0) {
     hiba("a kimenet nem irhato");
   }
 }
@@ -103,15 +102,18 @@ bool elfer(int n, int m) {
   return uintmax_t(n) <= f / (sizeof(vector<int>) + blokk(m));
 }
 
-// Writes k bytes of b; output lost on a full device must stop the run there.
+// Writes k bytes of b, text that needs no formatting, straight into the
+// stream's buffer; output lost on a full device must stop the run there.
 void kiir(const char* b, size_t k) {
-  cout.write(b, streamsize(k));
-  if (!cout) {
+  if (cout.rdbuf()->sputn(b, streamsize(k)) != streamsize(k)) {
     hiba("a kimenet nem irhato");
   }
 }
 
 void adatok() {
+  // The streams keep buffers of their own instead of going through C's stdio
+  // at every call, so that a row costs little more than its one write.
+  ios::sync_with_stdio(false);
   cout << "kerem n-t: ";
   kiurit();
   int n = beolvas('n');
@@ -126,7 +128,7 @@ void adatok() {
   try {
     t.resize(n);
     for (int i = 0; i < n; i++) {
-      t[i].resize(m);
+      t[i] = vector<int>(m);
     }
   } catch (const bad_alloc&) {
     // All of t goes back, row table included, so that the message can be
@@ -138,10 +140,11 @@ void adatok() {
   // through the stream would cost more than drawing it.
   static char b[1 << 16];
   for (int i = 0; i < n; i++) {
+    int* r = t[i].data();  // a local: stores to b could reach t's own pointers
     size_t k = 0;
     for (int j = 0; j < m; j++) {
-      t[i][j] = rand() % 10;
-      b[k++] = static_cast<char>('0' + t[i][j]);
+      r[j] = rand() % 10;
+      b[k++] = static_cast<char>('0' + r[j]);
       b[k++] = ' ';
       if (k == sizeof b) {
         kiir(b, k);
