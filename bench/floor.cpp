@@ -19,7 +19,8 @@ int main() {
   srand(static_cast<unsigned>(time(nullptr)));
 
   size_t cells = static_cast<size_t>(n) * static_cast<size_t>(m);
-  std::unique_ptr<int[]> a(new int[cells]);
+  // Every cell exists, holding 0, before the first draw, as in primsor.
+  std::unique_ptr<int[]> a(new int[cells]());
   // Long rows go out in pieces of a bounded buffer, as primsor's do.
   static char b[1 << 16];
   for (size_t k = 1; k < sizeof b; k += 2) b[k] = ' ';
