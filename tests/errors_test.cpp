@@ -61,6 +61,7 @@ TEST(Errors, StopsAtTheFirstWriteThatFails) {
   Outcome o = run("1 1000000\n", 5, {out.path(), RLIM_INFINITY, limit});
   EXPECT_EQ(o.err, "hiba: a kimenet nem irhato\n");
   EXPECT_EQ(o.status, 1);
+  EXPECT_GE(o.meter.draws, 0) << "no report from the meter";
   EXPECT_LT(o.meter.draws, 100000);
   std::string written = out.read();
   EXPECT_EQ(written.size(), limit);

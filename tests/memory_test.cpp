@@ -60,10 +60,12 @@ TEST(Memory, RefusesWhatExceedsTheMachine) {
     EXPECT_EQ(o.out, kPrompts) << input;
     EXPECT_EQ(o.err, kMemory) << input;
     EXPECT_EQ(o.status, 1) << input;
+    EXPECT_GE(o.meter.largest, 0) << input << "no report from the meter";
     EXPECT_LT(o.meter.largest, 1 << 20) << input;
   }
   Outcome o = run(dims(INT_MAX, INT_MAX), 5, {"", 1024 * MiB});
   EXPECT_EQ(o.err, kMemory);
+  EXPECT_GE(o.meter.largest, 0) << "no report from the meter";
   EXPECT_LT(o.meter.largest, 1 << 20);
 }
 
@@ -104,7 +106,7 @@ TEST(Memory, GivesTheWholeMatrixBackBeforeTheMessage) {
   EXPECT_GT(o.meter.peak, 30 * static_cast<long long>(MiB));
 }
 
-// Output goes to a file: a pipe read row by row would take most of the time.
+// Output goes to a file, compared whole once the run has ended.
 TEST(Memory, RunsLargeMatricesThatFit) {
   struct Case {
     int n, m;
