@@ -1,17 +1,25 @@
 // Preloaded into the program under test: answers time() with the number of
 // seconds held in the file that FAKE_TIME_FILE names, read afresh at each call
-// so that a test can move the clock while the program waits for input.
-#include <cstdio>
+// so that a test can move the clock while the program waits for input. It
+// reads without the heap, which a test may have left nothing of.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <ctime>
 
 extern "C" time_t time(time_t* p) {
   long long s = -1;
-  if (const char* f = getenv("FAKE_TIME_FILE")) {
-    if (FILE* h = fopen(f, "r")) {
-      if (fscanf(h, "%lld", &s) != 1) s = -1;
-      fclose(h);
+  char b[32] = {};
+  const char* f = getenv("FAKE_TIME_FILE");
+  int fd = f ? open(f, O_RDONLY | O_CLOEXEC) : -1;
+  if (fd >= 0) {
+    if (read(fd, b, sizeof b - 1) > 0) {
+      char* end = nullptr;
+      s = strtoll(b, &end, 10);
+      if (end == b) s = -1;
     }
+    close(fd);
   }
   if (s < 0)
     abort();  // a test that forgot its clock must not pass on the real one
