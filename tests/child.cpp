@@ -57,6 +57,8 @@ Meter readMeter(const std::string& report) {
     if (name == "peak") m.peak = value;
     if (name == "largest") m.largest = value;
     if (name == "draws") m.draws = value;
+    if (name == "out") m.out = value;
+    if (name == "err") m.err = value;
   }
   return m;
 }
@@ -107,6 +109,10 @@ Child::Child(const Clock& clock, const Launch& how) {
   env.push_back("FAKE_TIME_FILE=" + clock.path());
   env.push_back("METER_FILE=" + meter_.path());
   if (how.heapCap) env.push_back("METER_CAP=" + std::to_string(how.heapCap));
+  if (how.trapWrites)
+    env.push_back("METER_WRITES=" + std::to_string(how.fault.call) + " " +
+                  std::to_string(how.fault.after) + " " +
+                  std::to_string(how.fault.error));
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);

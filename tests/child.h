@@ -29,16 +29,37 @@ class Clock : public TempFile {
   void set(long long seconds);
 };
 
+// A write to standard output that fails, as a pipe or device can fail it and
+// then take the next one again: call `call` to write(), counted from 1, fails
+// with `error`, after writing `after` bytes of it (a short write, so that the
+// call after it is the one that fails).
+struct WriteFault {
+  long long call = 0;  // 0: none fails
+  size_t after = 0;
+  int error = 0;
+};
+
+// Whether the preloaded meter can trap the program's writes here.
+#if defined(__linux__) && defined(__x86_64__)
+constexpr bool kWriteTrap = true;
+#else
+constexpr bool kWriteTrap = false;
+#endif
+
 struct Launch {
   std::string stdoutPath;               // empty: a pipe the test reads
   rlim_t addressSpace = RLIM_INFINITY;  // like `ulimit -v`, in bytes
   rlim_t fileSize = RLIM_INFINITY;      // like `ulimit -f`, in bytes
   unsigned long long heapCap = 0;       // operator new fails past it; 0: none
+  bool trapWrites = false;              // count the writes, fail `fault`
+  WriteFault fault = {};
 };
 
 // What the preloaded meter saw; all -1 when the program wrote no report.
+// out and err count the calls to write() on standard output and error, when
+// the writes were trapped.
 struct Meter {
-  long long peak = -1, largest = -1, draws = -1;
+  long long peak = -1, largest = -1, draws = -1, out = -1, err = -1;
 };
 
 struct Outcome {

@@ -4,10 +4,17 @@
 //   peak     the most heap bytes held at once through operator new
 //   largest  the largest single request to operator new, granted or not
 //   draws    the calls to rand()
+//   out, err the calls to write() on standard output and standard error, when
+//            METER_WRITES is set (-1 otherwise)
 // METER_CAP, in bytes, makes operator new fail past that much held. Once it
 // has failed, memory counts as spent: new succeeds again only while the
 // program holds under 1 MiB, as it does once it has given its matrix back.
+// METER_WRITES="K P E" fails call K to write() on standard output, counted
+// from 1, with errno E; given P > 0, that call writes P bytes and returns, and
+// the call after it fails. K = 0 fails none. Every other write goes through.
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 #ifdef __APPLE__
 #include <malloc/malloc.h>
 #define malloc_usable_size malloc_size
@@ -56,16 +63,6 @@ void give(void* p) {
   free(p);
 }
 
-struct Report {
-  ~Report() {
-    const char* f = getenv("METER_FILE");
-    if (FILE* h = f ? fopen(f, "w") : nullptr) {
-      fprintf(h, "peak %zu\nlargest %zu\ndraws %llu\n", peak, largest, draws);
-      fclose(h);
-    }
-  }
-} report;
-
 }  // namespace
 
 void* operator new(size_t n) { return take(n); }
@@ -80,3 +77,135 @@ extern "C" int rand() {
   draws++;
   return next();
 }
+
+namespace {
+long long outCalls = -1, errCalls = -1;
+}
+
+// ---- Platform: the write trap, on x86-64 Linux only ----
+#if defined(__linux__) && defined(__x86_64__)
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
+#include <ucontext.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstddef>
+#include <initializer_list>
+
+// The C library writes its streams from inside itself, where a write() of ours
+// cannot stand in. So each write system call on descriptor 1 or 2 is trapped
+// instead (seccomp), and the signal handler below answers it in its place.
+namespace {
+
+long long failCall;
+size_t failAfter;
+int failErrno;
+bool failNext;
+int realFd[3];  // copies of 1 and 2, which the trap lets through
+
+// At most `limit` bytes of v written to realFd[fd]: the result of the call.
+long pass(int fd, const iovec* v, size_t n, size_t limit) {
+  iovec c[IOV_MAX];
+  size_t k = 0;
+  for (; k < n && k < IOV_MAX; k++) {
+    c[k] = v[k];
+    if (c[k].iov_len > limit) c[k].iov_len = limit;
+    limit -= c[k].iov_len;
+  }
+  long r = syscall(SYS_writev, realFd[fd], c, k);
+  return r < 0 ? -errno : r;
+}
+
+void onWrite(int, siginfo_t* s, void* context) {
+  int saved = errno;
+  greg_t* g = static_cast<ucontext_t*>(context)->uc_mcontext.gregs;
+  int fd = static_cast<int>(g[REG_RDI]);
+  iovec one{reinterpret_cast<void*>(g[REG_RSI]),
+            static_cast<size_t>(g[REG_RDX])};
+  const iovec* v = &one;
+  size_t n = 1;
+  if (s->si_syscall == SYS_writev) {
+    v = reinterpret_cast<const iovec*>(g[REG_RSI]);
+    n = static_cast<size_t>(g[REG_RDX]);
+  }
+  size_t all = 0;
+  for (size_t k = 0; k < n; k++) all += v[k].iov_len;
+  long r;
+  if (fd == 2) {
+    errCalls++;
+    r = pass(fd, v, n, all);
+  } else if (++outCalls == failCall && failAfter > 0 && failAfter < all) {
+    r = pass(fd, v, n, failAfter);
+    failNext = true;
+  } else if (outCalls == failCall || failNext) {
+    failNext = false;
+    r = -failErrno;
+  } else {
+    r = pass(fd, v, n, all);
+  }
+  g[REG_RAX] = r;
+  errno = saved;
+}
+
+// Traps write() and writev() on descriptors 1 and 2, from the start.
+struct Trap {
+  Trap() {
+    const char* w = getenv("METER_WRITES");
+    if (!w) return;
+    if (sscanf(w, "%lld %zu %d", &failCall, &failAfter, &failErrno) != 3)
+      abort();  // a test that asked for a fault must not pass without one
+    outCalls = errCalls = 0;
+    for (int fd : {1, 2}) realFd[fd] = fcntl(fd, F_DUPFD_CLOEXEC, 100);
+    struct sigaction a {};
+    a.sa_sigaction = onWrite;
+    a.sa_flags = SA_SIGINFO;
+    sigaction(SIGSYS, &a, nullptr);
+    sock_filter f[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_write, 1, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_writev, 0, 4),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 1, 1, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 2, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRAP),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog p{sizeof f / sizeof f[0], f};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &p) != 0)
+      abort();
+  }
+} trap;
+
+}  // namespace
+
+#endif
+// ---- end of platform section ----
+
+namespace {
+
+// Written without the heap, which the program may have used up.
+struct Report {
+  ~Report() {
+    const char* f = getenv("METER_FILE");
+    int fd = f ? open(f, O_WRONLY | O_TRUNC | O_CLOEXEC) : -1;
+    if (fd < 0) return;
+    char b[256];
+    int k = snprintf(b, sizeof b,
+                     "peak %zu\nlargest %zu\ndraws %llu\nout %lld\nerr %lld\n",
+                     peak, largest, draws, outCalls, errCalls);
+    if (k > 0 && write(fd, b, static_cast<size_t>(k)) < 0) abort();
+    close(fd);
+  }
+} report;
+
+}  // namespace
