@@ -1,11 +1,11 @@
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <exception>
 #include <iostream>
 #include <new>
-#include <string>
 #include <vector>
 
 // The one query that standard C++ has no call for: the machine's physical
@@ -41,9 +41,20 @@ vector<vector<int>> t;
 // call is pure to the compiler, which drops it unless its result is kept.
 [[maybe_unused]] static volatile int kivetel = uncaught_exceptions();
 
-// Ends the run: one line on standard error and status 1.
-[[noreturn]] void hiba(const string& s) {
-  cerr << "hiba: " << s << endl;
+// Ends the run with status 1 and the line "hiba: " c s on standard error. The
+// line is gathered in a buffer of its own and given out by one flush, so that
+// no other writer cuts into it; nothing here needs the heap, which may be what
+// ran out.
+[[noreturn]] void hiba(const char* s, char c = '\0') {
+  static char b[128];
+  setvbuf(stderr, b, _IOFBF, sizeof b);
+  fputs("hiba: ", stderr);
+  if (c != '\0') {
+    fputc(c, stderr);
+  }
+  fputs(s, stderr);
+  fputc('\n', stderr);
+  fflush(stderr);
   exit(1);
 }
 
@@ -60,13 +71,13 @@ int beolvas(char c) {
   cin >> x;
   // A failed read leaves 0, or the nearest end of the int range on overflow.
   if (cin.fail() && x == INT_MAX) {
-    hiba(string(1, c) + " tul nagy");
+    hiba(" tul nagy", c);
   }
   if (x < 0) {
-    hiba(string(1, c) + " nem lehet negativ");
+    hiba(" nem lehet negativ", c);
   }
   if (cin.fail()) {
-    hiba(string(1, c) + " nem egesz szam");
+    hiba(" nem egesz szam", c);
   }
   return x;
 }
@@ -102,8 +113,8 @@ bool elfer(int n, int m) {
   return uintmax_t(n) <= f / (sizeof(vector<int>) + blokk(m));
 }
 
-// Writes k bytes of b, text that needs no formatting, straight into the
-// stream's buffer; output lost on a full device must stop the run there.
+// Writes k bytes of b, text that needs no formatting, to standard output at
+// once; output lost on a full device must stop the run there.
 void kiir(const char* b, size_t k) {
   if (cout.rdbuf()->sputn(b, streamsize(k)) != streamsize(k)) {
     hiba("a kimenet nem irhato");
@@ -111,9 +122,10 @@ void kiir(const char* b, size_t k) {
 }
 
 void adatok() {
-  // The streams keep buffers of their own instead of going through C's stdio
-  // at every call, so that a row costs little more than its one write.
-  ios::sync_with_stdio(false);
+  // Standard output keeps no buffer: each piece goes out in the one write that
+  // kiir makes of it, and a write that fails leaves nothing behind to be sent
+  // again, at the next flush or at exit.
+  setvbuf(stdout, nullptr, _IONBF, 0);
   cout << "kerem n-t: ";
   kiurit();
   int n = beolvas('n');
@@ -152,8 +164,7 @@ void adatok() {
       }
     }
     b[k++] = '\n';
-    kiir(b, k);
-    kiurit();
+    kiir(b, k);  // out now: standard output keeps no buffer to flush
   }
 }
 

@@ -2,6 +2,7 @@
 // standard error and status 1.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
 #include "child.h"
@@ -13,14 +14,28 @@ struct Bad {
   std::string input, out, err;
 };
 
-void expectRefused(const Bad& b, const Launch& how = {}) {
-  Outcome o = run(b.input, 5, how);
+// Writes counted, and the one that `fault` names failed.
+Launch trapped(WriteFault fault = {}) {
+  Launch how;
+  how.trapWrites = true;
+  how.fault = fault;
+  return how;
+}
+
+// The error line is written at once, so that no other writer can cut into it.
+void expectRefused(const Bad& b, const Launch& how = trapped(),
+                   long long seconds = 5) {
+  Outcome o = run(b.input, seconds, how);
   EXPECT_EQ(o.out, b.out) << "input: " << b.input;
   EXPECT_EQ(o.err, "hiba: " + b.err + "\n") << "input: " << b.input;
   EXPECT_EQ(o.status, 1) << "input: " << b.input;
+  if (kWriteTrap) {
+    EXPECT_EQ(o.meter.err, 1) << "input: " << b.input;
+  }
 }
 
 const std::string kN = "kerem n-t: ";
+const std::string kUnwritable = "a kimenet nem irhato";
 
 }  // namespace
 
@@ -45,6 +60,49 @@ TEST(Errors, RejectsWhatIsNotADimension) {
     expectRefused(b);
 }
 
+// A write fails once, as a pipe or device can fail it and then take the same
+// bytes again: standard output holds the run's output up to where that write
+// failed and nothing after it, not even what failed sent a second time.
+TEST(Errors, StopsForGoodAtAFailedWrite) {
+  if (!kWriteTrap) GTEST_SKIP() << "no write trap on this platform";
+  struct Case {
+    int n, m;
+    WriteFault fault;
+    size_t cut;
+  };
+  // Writes: each prompt, then a row, or each 64 KiB piece of a long row.
+  const size_t piece = 65536;
+  for (const Case& c : {
+           Case{2, 3, {1, 0, EAGAIN}, 0},
+           Case{2, 3, {2, 5, ENOSPC}, 16},
+           Case{2, 3, {3, 0, EAGAIN}, 22},
+           Case{2, 3, {3, 4, ENOSPC}, 26},
+           Case{2, 3, {4, 0, EIO}, 29},
+           Case{1, 100000, {4, 1000, ENOSPC}, 22 + piece + 1000},
+           Case{1, 100000, {6, 0, EAGAIN}, 22 + 3 * piece},
+       }) {
+    std::string want = output(draw(c.n, c.m, 5)).substr(0, c.cut);
+    expectRefused({std::to_string(c.n) + " " + std::to_string(c.m) + "\n", want,
+                   kUnwritable},
+                  trapped(c.fault));
+  }
+}
+
+TEST(Errors, ReportsAVerdictThatCannotBeWritten) {
+  if (!kWriteTrap) GTEST_SKIP() << "no write trap on this platform";
+  for (bool yes : {true, false}) {
+    unsigned seed = seedWhere(2, 3, [yes](const Matrix& a) {
+      return (allPrime(a[0]) || allPrime(a[1])) == yes;
+    });
+    std::string full = output(draw(2, 3, seed));
+    size_t verdict = yes ? 5 : 4;
+    for (size_t after : {0, 2})
+      expectRefused(
+          {"2 3\n", full.substr(0, full.size() - verdict + after), kUnwritable},
+          trapped({5, after, EIO}), seed);
+  }
+}
+
 TEST(Errors, ReportsOutputThatCannotBeWritten) {
   for (const char* input : {"2 3\n", "", "0 0\n"}) {
     Outcome o = run(input, 5, {"/dev/full"});
@@ -66,4 +124,16 @@ TEST(Errors, StopsAtTheFirstWriteThatFails) {
   std::string written = out.read();
   EXPECT_EQ(written.size(), limit);
   EXPECT_TRUE(output(draw(1, 1000000, 5)).compare(0, limit, written) == 0);
+}
+
+// Each row goes out before the next is drawn: a file-size limit in row 10 of a
+// tall matrix ends the run there, with exactly the bytes that fit.
+TEST(Errors, WritesEachRowBeforeTheNext) {
+  TempFile out;
+  const rlim_t limit = kPrompts.size() + 10 * 7 + 3;
+  Outcome o = run("100000 3\n", 5, {out.path(), RLIM_INFINITY, limit});
+  EXPECT_EQ(o.err, "hiba: " + kUnwritable + "\n");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.meter.draws, 11 * 3);
+  EXPECT_EQ(out.read(), output(draw(100000, 3, 5)).substr(0, limit));
 }
