@@ -96,6 +96,39 @@ TEST(Memory, ReportsAnAllocationThatFails) {
   }
 }
 
+// The heap refuses the run's very first request: the message still comes, not
+// an abort.
+TEST(Memory, ReportsTheFirstAllocationThatFails) {
+  Outcome o = run("2 3\n", 5, {"", RLIM_INFINITY, RLIM_INFINITY, 1});
+  EXPECT_EQ(o.out, kPrompts);
+  EXPECT_EQ(o.err, kMemory);
+  EXPECT_EQ(o.status, 1);
+}
+
+// Under any address-space limit that lets the program start, it either runs
+// or ends with the message. The one exception is the runtime's own: a limit so
+// tight that it could not set aside its reserve for exceptions before the
+// program started, so that the first failed allocation can only abort.
+TEST(Memory, RunsOrReportsUnderAnyAddressSpaceLimit) {
+  const std::string runtimeAbort =
+      "terminate called without an active exception\n";
+  const std::string full = output(draw(2, 3, 5));
+  int ran = 0;
+  for (rlim_t limit = 4 * MiB; limit < 12 * MiB; limit += 16 * 1024) {
+    Outcome o = run("2 3\n", 5, {"", limit});
+    if (o.status == 127 || (o.status == -1 && o.err == runtimeAbort)) continue;
+    if (o.status == 0) {
+      EXPECT_EQ(o.out, full) << limit;
+      ran++;
+    } else {
+      EXPECT_EQ(o.out, kPrompts) << limit;
+      EXPECT_EQ(o.err, kMemory) << limit;
+      EXPECT_EQ(o.status, 1) << limit;
+    }
+  }
+  EXPECT_GT(ran, 0) << "no limit was wide enough for a whole run";
+}
+
 // The row table is most of what the program holds when its rows run out of
 // heap; the message can be written only once that is given back too.
 TEST(Memory, GivesTheWholeMatrixBackBeforeTheMessage) {
