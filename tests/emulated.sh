@@ -94,6 +94,24 @@ if [[ $bits == 32* ]]; then
   refused $'178956971 0\n' "$nm" "$memory" "${emulator[@]}"
 fi
 
+# A device that fills up in row 10 of a tall matrix: exactly the bytes that
+# fit, nothing sent again, and the error. The seed is found as in whole.
+limit=100
+t0=$(date +%s)
+(
+  trap '' XFSZ # the write past the limit fails instead
+  run $'100000 3\n' prlimit --fsize=$limit "${emulator[@]}"
+)
+t1=$(date +%s)
+for ((s = t0; s <= t1; s++)); do
+  "${emulator[@]}" "$expect" 100000 3 "$s" 2>/dev/null | head -c $limit >"$tmp/want"
+  cmp -s "$tmp/want" "$tmp/out" && break
+done
+same 'filled device: output' "$tmp/want" "$tmp/out"
+"${emulator[@]}" "$expect" line 'hiba: a kimenet nem irhato' >"$tmp/want"
+same 'filled device: errors' "$tmp/want" "$tmp/err"
+status 1 'filled device'
+
 printf '2 3\n' | "${emulator[@]}" "$primsor" >/dev/full 2>"$tmp/err"
 echo $? >"$tmp/status"
 "${emulator[@]}" "$expect" line 'hiba: a kimenet nem irhato' >"$tmp/want"
