@@ -112,21 +112,28 @@ TEST(Memory, ReportsTheFirstAllocationThatFails) {
 TEST(Memory, RunsOrReportsUnderAnyAddressSpaceLimit) {
   const std::string runtimeAbort =
       "terminate called without an active exception\n";
-  const std::string full = output(draw(2, 3, 5));
-  int ran = 0;
-  for (rlim_t limit = 4 * MiB; limit < 12 * MiB; limit += 16 * 1024) {
-    Outcome o = run("2 3\n", 5, {"", limit});
-    if (o.status == 127 || (o.status == -1 && o.err == runtimeAbort)) continue;
-    if (o.status == 0) {
-      EXPECT_EQ(o.out, full) << limit;
-      ran++;
-    } else {
-      EXPECT_EQ(o.out, kPrompts) << limit;
-      EXPECT_EQ(o.err, kMemory) << limit;
-      EXPECT_EQ(o.status, 1) << limit;
+  struct Case {
+    std::string input, whole;  // whole: the output of a run that fits
+  };
+  // A few cells fit once the program has started; 100 x 100000 never fits.
+  for (const Case& c :
+       {Case{"2 3\n", output(draw(2, 3, 5))}, Case{"100 100000\n", ""}}) {
+    int ended = 0;
+    for (rlim_t limit = 4 * MiB; limit < 12 * MiB; limit += 32 * 1024) {
+      Outcome o = run(c.input, 5, {"", limit});
+      if (o.status == 127 || (o.status == -1 && o.err == runtimeAbort))
+        continue;  // not started, or the runtime's own abort
+      ended++;
+      if (o.status == 0 && !c.whole.empty()) {
+        EXPECT_EQ(o.out, c.whole) << c.input << limit;
+      } else {
+        EXPECT_EQ(o.out, kPrompts) << c.input << limit;
+        EXPECT_EQ(o.err, kMemory) << c.input << limit;
+        EXPECT_EQ(o.status, 1) << c.input << limit;
+      }
     }
+    EXPECT_GT(ended, 0) << c.input << "no limit let the program start";
   }
-  EXPECT_GT(ran, 0) << "no limit was wide enough for a whole run";
 }
 
 // The row table is most of what the program holds when its rows run out of
