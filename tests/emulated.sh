@@ -15,6 +15,11 @@ stop_wine() { command -v wineserver >/dev/null && wineserver -k 2>/dev/null; }
 trap 'stop_wine; rm -rf "$tmp"' EXIT
 failed=0
 
+# Wine's server must outlive each run: one that a run started under its
+# limits would fail under them itself. It needs its prefix to exist.
+if [[ ${emulator[0]} == wine* ]]; then
+  mkdir -p "$WINEPREFIX" && wineserver -p
+fi
 # The first start of an emulator may set itself up and say so on stderr.
 bits=$("${emulator[@]}" "$expect" bits 2>/dev/null)
 
