@@ -4,8 +4,8 @@
 //   peak     the most heap bytes held at once through operator new
 //   largest  the largest single request to operator new, granted or not
 //   draws    the calls to rand()
-//   out, err the calls to write() on standard output and standard error, when
-//            METER_WRITES is set (-1 otherwise)
+//   out, err the calls to write() or writev() on standard output and standard
+//            error, when METER_WRITES is set (-1 otherwise)
 // METER_CAP, in bytes, makes operator new fail past that much held. Once it
 // has failed, memory counts as spent: new succeeds again only while the
 // program holds under 1 MiB, as it does once it has given its matrix back.
@@ -32,6 +32,7 @@ namespace {
 size_t held, peak, largest;
 unsigned long long draws;
 bool spent;
+long long outCalls = -1, errCalls = -1;  // counted by the write trap
 
 size_t cap() {
   static size_t c = [] {
@@ -76,10 +77,6 @@ extern "C" int rand() {
   static auto next = reinterpret_cast<int (*)()>(dlsym(RTLD_NEXT, "rand"));
   draws++;
   return next();
-}
-
-namespace {
-long long outCalls = -1, errCalls = -1;
 }
 
 // ---- Platform: the write trap, on x86-64 Linux only ----
