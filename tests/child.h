@@ -55,6 +55,14 @@ struct Launch {
   WriteFault fault = {};
 };
 
+// Writes counted, and the one that `fault` names failed.
+inline Launch trapped(WriteFault fault = {}) {
+  Launch how;
+  how.trapWrites = true;
+  how.fault = fault;
+  return how;
+}
+
 // What the preloaded meter saw; all -1 when the program wrote no report.
 // out and err count the calls to write() on standard output and error, when
 // the writes were trapped.

@@ -14,14 +14,6 @@ struct Bad {
   std::string input, out, err;
 };
 
-// Writes counted, and the one that `fault` names failed.
-Launch trapped(WriteFault fault = {}) {
-  Launch how;
-  how.trapWrites = true;
-  how.fault = fault;
-  return how;
-}
-
 // The error line is written at once, so that no other writer can cut into it.
 void expectRefused(const Bad& b, const Launch& how = trapped(),
                    long long seconds = 5) {

@@ -5,8 +5,9 @@
 #include <climits>
 #include <vector>
 
+// -5 and -17 read as unsigned are the primes 4294967291 and 4294967279.
 TEST(Prime, IsFalseBelowTwo) {
-  for (int p : {INT_MIN, INT_MIN + 1, -1000, -7, -4, -2, -1, 0, 1})
+  for (int p : {INT_MIN, INT_MIN + 1, -1000, -17, -7, -5, -4, -2, -1, 0, 1})
     EXPECT_FALSE(Prime(p)) << p;
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,65 +25,90 @@ namespace {
 constexpr unsigned long long MiB = 1 << 20;
 const std::string kMemory = "hiba: a matrix nem fer el a memoriaban\n";
 
-double physical() {
-  return static_cast<double>(sysconf(_SC_PHYS_PAGES)) *
-         static_cast<double>(sysconf(_SC_PAGE_SIZE));
+unsigned long long physical() {
+  return static_cast<unsigned long long>(sysconf(_SC_PHYS_PAGES)) *
+         static_cast<unsigned long long>(sysconf(_SC_PAGE_SIZE));
 }
 
 // What a row of m cells really takes from this runtime's heap: its vector in
-// the row table plus the block of its cells, measured on many rows at once.
-double rowCost(int m) {
+// the row table plus the block of its cells, the blocks measured on many rows
+// at once. A few may reuse blocks that the heap held already.
+unsigned long long rowCost(int m) {
   auto used = [] {
     struct mallinfo2 i = mallinfo2();
-    return static_cast<double>(i.uordblks + i.hblkhd);
+    return i.uordblks + i.hblkhd;
   };
-  const int rows = 100000;
-  double before = used();
+  const size_t rows = 100000;
   std::vector<std::vector<int>> a(rows);
+  size_t before = used();
   for (auto& row : a) row.resize(m);
-  return (used() - before) / rows;
+  size_t blocks = used() - before;
+  return sizeof(std::vector<int>) + (blocks + rows / 2) / rows;
 }
 
 std::string dims(long long n, long long m) {
   return std::to_string(n) + " " + std::to_string(m) + "\n";
 }
 
-}  // namespace
-
-// A few percent beyond the machine is refused before any memory for t is asked
-// for, under an address-space limit in case it is not.
-TEST(Memory, RefusesWhatExceedsTheMachine) {
-  for (int m : {0, 1, 6, 16, 1000}) {
-    double n = 1.04 * physical() / rowCost(m);
-    if (n > INT_MAX) continue;  // this machine holds every row count
-    std::string input = dims(static_cast<long long>(n), m);
-    Outcome o = run(input, 5, {"", 1024 * MiB});
-    EXPECT_EQ(o.out, kPrompts) << input;
-    EXPECT_EQ(o.err, kMemory) << input;
-    EXPECT_EQ(o.status, 1) << input;
-    EXPECT_GE(o.meter.largest, 0) << input << "no report from the meter";
-    EXPECT_LT(o.meter.largest, 1 << 20) << input;
-  }
-  Outcome o = run(dims(INT_MAX, INT_MAX), 5, {"", 1024 * MiB});
-  EXPECT_EQ(o.err, kMemory);
-  EXPECT_GE(o.meter.largest, 0) << "no report from the meter";
-  EXPECT_LT(o.meter.largest, 1 << 20);
+// Refused before any memory for t is asked for, under an address-space limit
+// in case it is not.
+void expectRefusedAtOnce(const std::string& input) {
+  Outcome o = run(input, 5, {"", 1024 * MiB});
+  EXPECT_EQ(o.out, kPrompts) << input;
+  EXPECT_EQ(o.err, kMemory) << input;
+  EXPECT_EQ(o.status, 1) << input;
+  EXPECT_GE(o.meter.largest, 0) << input << "no report from the meter";
+  EXPECT_LT(o.meter.largest, 1 << 20) << input;
 }
 
-// A few percent inside the machine passes the check: the program asks for its
-// row table, which the capped heap then refuses.
-TEST(Memory, SizesWhatFitsTheMachine) {
-  for (int m : {0, 1, 6, 16, 1000}) {
-    long long n = static_cast<long long>(0.97 * physical() / rowCost(m));
-    if (n > INT_MAX) n = INT_MAX;
-    std::string input = dims(n, m);
-    Outcome o = run(input, 5, {"", 1024 * MiB, RLIM_INFINITY, 64 * MiB});
-    EXPECT_EQ(o.err, kMemory) << input;
-    EXPECT_EQ(o.status, 1) << input;
+}  // namespace
+
+// The most rows of m cells that the machine holds is the boundary: one row
+// more is refused at once, and that many pass the check, so that the program
+// asks for its row table, which the capped heap then refuses. The column
+// counts take the block's every rounding: none, the 32-byte least, and m = 0,
+// 1, 2 and 3 mod 4 above it.
+TEST(Memory, RefusesExactlyOneRowBeyondTheMachine) {
+  for (int m : {0, 1, 6, 7, 8, 9, 10, 16, 1000, 1001, 1002, 1003}) {
+    unsigned long long n = physical() / rowCost(m);
+    if (n >= INT_MAX) continue;  // this machine holds every row count
+    expectRefusedAtOnce(dims(static_cast<long long>(n + 1), m));
+    std::string at = dims(static_cast<long long>(n), m);
+    Outcome o = run(at, 5, {"", 1024 * MiB, RLIM_INFINITY, 64 * MiB});
+    EXPECT_EQ(o.err, kMemory) << at;
+    EXPECT_EQ(o.status, 1) << at;
     EXPECT_EQ(o.meter.largest,
-              n * static_cast<long long>(sizeof(std::vector<int>)))
-        << input;
+              static_cast<long long>(n * sizeof(std::vector<int>)))
+        << at;
   }
+}
+
+// A matrix whose size in bytes is beyond what 64 bits can count must not pass
+// for a small one: rows near the top of the int range whose total comes to
+// just past 2^64, which a product would wrap to a few GB, within the machine.
+TEST(Memory, RefusesAMatrixBeyondSixtyFourBits) {
+  // The block model that the boundary above measures, for rows too long to
+  // measure.
+  auto cost = [](unsigned long long m) -> unsigned long long {
+    unsigned long long b = (4 * m + sizeof(size_t) + 15) / 16 * 16;
+    return sizeof(std::vector<int>) + (b < 32 ? 32 : b);
+  };
+  const unsigned long long memory = physical();
+  bool found = false;
+  for (unsigned long long m = INT_MAX; m > INT_MAX - 1000000ull && !found;
+       m--) {
+    unsigned long long c = cost(m);
+    unsigned long long n = UINT64_MAX / c + 1;  // the fewest rows past 2^64
+    unsigned long long wrapped = n * c;         // modulo 2^64
+    if (n > INT_MAX || wrapped > memory) continue;
+    found = true;
+    expectRefusedAtOnce(dims(static_cast<long long>(n), m));
+  }
+  EXPECT_TRUE(found) << "no size wraps to within this machine's memory";
+}
+
+TEST(Memory, RefusesTheLargestDimensions) {
+  expectRefusedAtOnce(dims(INT_MAX, INT_MAX));
 }
 
 // Many small rows use up the address space; what is left would not hold the

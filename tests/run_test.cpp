@@ -113,3 +113,22 @@ TEST(Run, PrintsLongRowsWhole) {
   for (int m : {32767, 32768, 32769, 100000})
     expectRun(dims(2, m), 31, output(draw(2, m, 31)));
 }
+
+// Each prompt, each row (each 64 KiB piece of a long row) and the answer goes
+// out in one write of its own, so that no other writer cuts into it.
+TEST(Run, WritesEachPieceInOneWrite) {
+  if (!kWriteTrap) GTEST_SKIP() << "no write trap on this platform";
+  struct Case {
+    int n, m;
+    long long writes;
+  };
+  for (Case c : {Case{2, 3, 2 + 2 + 1}, Case{0, 5, 2 + 1},
+                 Case{3, 0, 2 + 3 + 1}, Case{1, 32767, 2 + 1 + 1},
+                 Case{1, 32768, 2 + 2 + 1}, Case{2, 100000, 2 + 2 * 4 + 1}}) {
+    Outcome o = run(dims(c.n, c.m), 3, trapped());
+    EXPECT_EQ(o.out, output(draw(c.n, c.m, 3))) << c.n << " x " << c.m;
+    EXPECT_EQ(o.meter.out, c.writes) << c.n << " x " << c.m;
+    EXPECT_EQ(o.meter.err, 0) << c.n << " x " << c.m;
+    EXPECT_EQ(o.status, 0) << c.n << " x " << c.m;
+  }
+}
