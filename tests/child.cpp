@@ -54,6 +54,7 @@ Meter readMeter(const std::string& report) {
   std::string name;
   long long value = 0;
   while (in >> name >> value) {
+    if (name == "started") m.started = value == 1;
     if (name == "peak") m.peak = value;
     if (name == "largest") m.largest = value;
     if (name == "draws") m.draws = value;

@@ -132,7 +132,9 @@ TEST(Memory, ReportsTheFirstAllocationThatFails) {
 }
 
 // Under any address-space limit that lets the program start, it either runs
-// or ends with the message. The one exception is the runtime's own: a limit so
+// or ends with the message. Below that, the loader fails by itself, with a
+// message or, setting up thread storage, a crash. The one exception past it
+// is the runtime's own: a limit so
 // tight that it could not set aside its reserve for exceptions before the
 // program started, so that the first failed allocation can only abort.
 TEST(Memory, RunsOrReportsUnderAnyAddressSpaceLimit) {
@@ -147,8 +149,8 @@ TEST(Memory, RunsOrReportsUnderAnyAddressSpaceLimit) {
     int ended = 0;
     for (rlim_t limit = 4 * MiB; limit < 12 * MiB; limit += 32 * 1024) {
       Outcome o = run(c.input, 5, {"", limit});
-      if (o.status == 127 || (o.status == -1 && o.err == runtimeAbort))
-        continue;  // not started, or the runtime's own abort
+      if (!o.meter.started || (o.status == -1 && o.err == runtimeAbort))
+        continue;  // the loader failed, or the runtime's own abort
       ended++;
       if (o.status == 0 && !c.whole.empty()) {
         EXPECT_EQ(o.out, c.whole) << c.input << limit;

@@ -1,6 +1,7 @@
 // Preloaded into the program under test beside the fake time(): meters its
 // heap and its draws, and writes them at exit to the file that METER_FILE
 // names, one "name value" line each:
+//   started  1, written as soon as the loader has loaded the program
 //   peak     the most heap bytes held at once through operator new
 //   largest  the largest single request to operator new, granted or not
 //   draws    the calls to rand()
@@ -190,18 +191,26 @@ struct Trap {
 
 namespace {
 
-// Written without the heap, which the program may have used up.
+// Written without the heap, which the program may have used up: once when the
+// meter is loaded, so that a run that the loader never got through can be told
+// from one that ended early, and again at exit with the counts.
+void put(const char* text, int k) {
+  const char* f = getenv("METER_FILE");
+  int fd = f ? open(f, O_WRONLY | O_TRUNC | O_CLOEXEC) : -1;
+  if (fd < 0) return;
+  if (k > 0 && write(fd, text, static_cast<size_t>(k)) < 0) abort();
+  close(fd);
+}
+
 struct Report {
+  Report() { put("started 1\n", 10); }
   ~Report() {
-    const char* f = getenv("METER_FILE");
-    int fd = f ? open(f, O_WRONLY | O_TRUNC | O_CLOEXEC) : -1;
-    if (fd < 0) return;
     char b[256];
-    int k = snprintf(b, sizeof b,
-                     "peak %zu\nlargest %zu\ndraws %llu\nout %lld\nerr %lld\n",
-                     peak, largest, draws, outCalls, errCalls);
-    if (k > 0 && write(fd, b, static_cast<size_t>(k)) < 0) abort();
-    close(fd);
+    int k = snprintf(
+        b, sizeof b,
+        "started 1\npeak %zu\nlargest %zu\ndraws %llu\nout %lld\nerr %lld\n",
+        peak, largest, draws, outCalls, errCalls);
+    put(b, k);
   }
 } report;
 
