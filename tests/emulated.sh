@@ -3,7 +3,8 @@
 # for byte, against the expect helper built with the same toolchain.
 # Usage: emulated.sh PRIMSOR EXPECT
 # EMULATOR is the emulator's command; SMALL is the same with a small address
-# space, where an allocation fails part-way.
+# space, where an allocation fails part-way. With SLOW set, each start takes
+# about a minute: only the first few cases run.
 set -u
 primsor=$1 expect=$2
 read -ra emulator <<<"$EMULATOR"
@@ -17,11 +18,12 @@ failed=0
 
 # Wine's server must outlive each run: one that a run started under its
 # limits would fail under them itself. It needs its prefix to exist.
-if [[ ${emulator[0]} == wine* ]]; then
+if [[ ${emulator[0]##*/} == wine* ]]; then
   mkdir -p "$WINEPREFIX" && wineserver -p
 fi
-# The first start of an emulator may set itself up and say so on stderr.
-bits=$("${emulator[@]}" "$expect" bits 2>/dev/null)
+# This toolchain's line end. The first start of an emulator may set itself up
+# and say so on stderr.
+"${emulator[@]}" "$expect" line '' >"$tmp/eol" 2>/dev/null
 
 # run INPUT [PREFIX...]: the output, errors and status of one run in $tmp.
 run() {
@@ -45,16 +47,25 @@ status() {
   same "$2: status" "$tmp/want-status" "$tmp/status"
 }
 
+# line TEXT: TEXT and this toolchain's line end.
+line() {
+  printf '%s' "$1"
+  cat "$tmp/eol"
+}
+
+# seeded N M T0 T1: what a run of N M that read its clock between T0 and T1
+# printed, when it printed $tmp/out or the start of it.
+seeded() {
+  "${emulator[@]}" "$expect" "$@" "$tmp/out" 2>/dev/null
+}
+
 # whole N M: a valid run; its seed is the second it read the clock in.
 whole() {
-  local t0 t1 s
+  local t0 t1
   t0=$(date +%s)
   run "$1 $2"$'\n' "${emulator[@]}"
   t1=$(date +%s)
-  for ((s = t0; s <= t1; s++)); do
-    "${emulator[@]}" "$expect" "$1" "$2" "$s" >"$tmp/want"
-    cmp -s "$tmp/want" "$tmp/out" && break
-  done
+  seeded "$1" "$2" "$t0" "$t1" >"$tmp/want"
   same "$1 x $2" "$tmp/want" "$tmp/out"
   : >"$tmp/none"
   same "$1 x $2: errors" "$tmp/none" "$tmp/err"
@@ -69,16 +80,34 @@ refused() {
   run "$input" "$@"
   printf '%s' "$prompts" >"$tmp/want"
   same "$name: output" "$tmp/want" "$tmp/out"
-  "${emulator[@]}" "$expect" line "hiba: $message" >"$tmp/want"
+  line "hiba: $message" >"$tmp/want"
   same "$name: errors" "$tmp/want" "$tmp/err"
   status 1 "$name"
+}
+
+# full: standard output on a device with no room left.
+full() {
+  printf '2 3\n' | "${emulator[@]}" "$primsor" >/dev/full 2>"$tmp/err"
+  echo $? >"$tmp/status"
+  line 'hiba: a kimenet nem irhato' >"$tmp/want"
+  same 'full output: errors' "$tmp/want" "$tmp/err"
+  status 1 'full output'
 }
 
 n='kerem n-t: '
 nm='kerem n-t: kerem m-t: '
 memory='a matrix nem fer el a memoriaban'
 
+# The few: a run, bad input, a full device and a matrix that the memory check
+# lets pass but the address space cannot hold, so that it fails part-way.
 whole 2 3
+refused $'abc\n' "$n" 'n nem egesz szam' "${emulator[@]}"
+full
+refused $'50000 50000\n' "$nm" "$memory" "${small[@]}"
+if [[ ${SLOW:-} ]]; then
+  exit $failed
+fi
+
 whole 1 1
 whole 7 5
 whole 3 0
@@ -86,21 +115,20 @@ whole 0 4
 whole 2 40000
 
 refused '' "$n" 'n nem egesz szam' "${emulator[@]}"
-refused $'abc\n' "$n" 'n nem egesz szam' "${emulator[@]}"
 refused $'-1\n' "$n" 'n nem lehet negativ' "${emulator[@]}"
 refused $'2147483648\n' "$n" 'n tul nagy' "${emulator[@]}"
 refused $'3x\n' "$nm" 'm nem egesz szam' "${emulator[@]}"
 refused $'0 -2147483649\n' "$nm" 'm nem lehet negativ' "${emulator[@]}"
 refused $'2147483647 2147483647\n' "$nm" "$memory" "${emulator[@]}"
 refused $'60000000 1\n' "$nm" "$memory" "${small[@]}"
-if [[ $bits == 32* ]]; then
+if [[ $("${emulator[@]}" "$expect" bits) == 32* ]]; then
   # Beyond what the vectors can index: cells in a row, then rows.
   refused $'1 600000000\n' "$nm" "$memory" "${emulator[@]}"
   refused $'178956971 0\n' "$nm" "$memory" "${emulator[@]}"
 fi
 
 # A device that fills up in row 10 of a tall matrix: exactly the bytes that
-# fit, nothing sent again, and the error. The seed is found as in whole.
+# fit, nothing sent again, and the error.
 limit=100
 t0=$(date +%s)
 (
@@ -108,19 +136,10 @@ t0=$(date +%s)
   run $'100000 3\n' prlimit --fsize=$limit "${emulator[@]}"
 )
 t1=$(date +%s)
-for ((s = t0; s <= t1; s++)); do
-  "${emulator[@]}" "$expect" 100000 3 "$s" 2>/dev/null | head -c $limit >"$tmp/want"
-  cmp -s "$tmp/want" "$tmp/out" && break
-done
+seeded 100000 3 "$t0" "$t1" | head -c $limit >"$tmp/want"
 same 'filled device: output' "$tmp/want" "$tmp/out"
-"${emulator[@]}" "$expect" line 'hiba: a kimenet nem irhato' >"$tmp/want"
+line 'hiba: a kimenet nem irhato' >"$tmp/want"
 same 'filled device: errors' "$tmp/want" "$tmp/err"
 status 1 'filled device'
-
-printf '2 3\n' | "${emulator[@]}" "$primsor" >/dev/full 2>"$tmp/err"
-echo $? >"$tmp/status"
-"${emulator[@]}" "$expect" line 'hiba: a kimenet nem irhato' >"$tmp/want"
-same 'full output: errors' "$tmp/want" "$tmp/err"
-status 1 'full output'
 
 exit $failed
