@@ -10,7 +10,8 @@ primsor=$1 expect=$2
 read -ra emulator <<<"$EMULATOR"
 read -ra small <<<"$SMALL"
 tmp=$(mktemp -d)
-# Wine keeps its state in a prefix: a fresh one for these checks, quiet.
+# Wine keeps its state in a prefix: a fresh one for these checks unless
+# WINEPREFIX names one to share, and quiet.
 export WINEPREFIX=${WINEPREFIX:-$tmp/wine} WINEDEBUG=${WINEDEBUG:--all}
 stop_wine() { command -v wineserver >/dev/null && wineserver -k 2>/dev/null; }
 trap 'stop_wine; rm -rf "$tmp"' EXIT
