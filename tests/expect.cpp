@@ -22,7 +22,7 @@ unsigned seconds(const char* s) {
   return static_cast<unsigned>(strtoul(s, nullptr, 10));
 }
 
-// The output as this runtime's text stream writes it.
+// A run's output, with '\n' for each line end that the stream writes.
 std::string run(int n, int m, unsigned seed) {
   return output(draw(n, m, seed));
 }

@@ -134,9 +134,9 @@ TEST(Memory, ReportsTheFirstAllocationThatFails) {
 // Under any address-space limit that lets the program start, it either runs
 // or ends with the message. Below that, the loader fails by itself, with a
 // message or, setting up thread storage, a crash. The one exception past it
-// is the runtime's own: a limit so
-// tight that it could not set aside its reserve for exceptions before the
-// program started, so that the first failed allocation can only abort.
+// is the runtime's own: a limit so tight that it could not set aside its
+// reserve for exceptions before the program started, so that the first failed
+// allocation can only abort.
 TEST(Memory, RunsOrReportsUnderAnyAddressSpaceLimit) {
   const std::string runtimeAbort =
       "terminate called without an active exception\n";
