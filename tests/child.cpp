@@ -60,6 +60,7 @@ Meter readMeter(const std::string& report) {
     if (name == "draws") m.draws = value;
     if (name == "out") m.out = value;
     if (name == "err") m.err = value;
+    if (name == "errheld") m.errHeld = value;
   }
   return m;
 }

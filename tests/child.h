@@ -65,11 +65,13 @@ inline Launch trapped(WriteFault fault = {}) {
 
 // What the preloaded meter saw; all -1 when the program wrote no report.
 // out and err count the calls to write() on standard output and error, when
-// the writes were trapped. started is false when the loader failed before
-// the program could start.
+// the writes were trapped, and errHeld the heap bytes held through operator
+// new at the first write to standard error. started is false when the loader
+// failed before the program could start.
 struct Meter {
   bool started = false;
   long long peak = -1, largest = -1, draws = -1, out = -1, err = -1;
+  long long errHeld = -1;
 };
 
 struct Outcome {

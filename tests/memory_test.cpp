@@ -165,13 +165,21 @@ TEST(Memory, RunsOrReportsUnderAnyAddressSpaceLimit) {
 }
 
 // The row table is most of what the program holds when its rows run out of
-// heap; the message can be written only once that is given back too.
+// heap; the message can be written only once that is given back too, so
+// almost nothing is held by the time it is written.
 TEST(Memory, GivesTheWholeMatrixBackBeforeTheMessage) {
-  Outcome o = run("1000000 1\n", 5, {"", 1024 * MiB, RLIM_INFINITY, 32 * MiB});
+  Launch how = trapped();
+  how.addressSpace = 1024 * MiB;
+  how.heapCap = 32 * MiB;
+  Outcome o = run("1000000 1\n", 5, how);
   EXPECT_EQ(o.out, kPrompts);
   EXPECT_EQ(o.err, kMemory);
   EXPECT_EQ(o.status, 1);
   EXPECT_GT(o.meter.peak, 30 * static_cast<long long>(MiB));
+  if (kWriteTrap) {  // the meter sees the message's write only through it
+    EXPECT_GE(o.meter.errHeld, 0) << "no write to standard error seen";
+    EXPECT_LT(o.meter.errHeld, static_cast<long long>(MiB));
+  }
 }
 
 // Output goes to a file, compared whole once the run has ended.

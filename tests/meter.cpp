@@ -7,6 +7,8 @@
 //   draws    the calls to rand()
 //   out, err the calls to write() or writev() on standard output and standard
 //            error, when METER_WRITES is set (-1 otherwise)
+//   errheld  the heap bytes held at the first write to standard error, when
+//            METER_WRITES is set (-1 otherwise, or with no such write)
 // METER_CAP, in bytes, makes operator new fail past that much held. Once it
 // has failed, memory counts as spent: new succeeds again only while the
 // program holds under 1 MiB, as it does once it has given its matrix back.
@@ -34,6 +36,7 @@ size_t held, peak, largest;
 unsigned long long draws;
 bool spent;
 long long outCalls = -1, errCalls = -1;  // counted by the write trap
+long long errHeld = -1;
 
 size_t cap() {
   static size_t c = [] {
@@ -136,7 +139,7 @@ void onWrite(int, siginfo_t* s, void* context) {
   for (size_t k = 0; k < n; k++) all += v[k].iov_len;
   long r;
   if (fd == 2) {
-    errCalls++;
+    if (errCalls++ == 0) errHeld = static_cast<long long>(held);
     r = pass(fd, v, n, all);
   } else if (++outCalls == failCall && failAfter > 0 && failAfter < all) {
     r = pass(fd, v, n, failAfter);
@@ -208,8 +211,9 @@ struct Report {
     char b[256];
     int k = snprintf(
         b, sizeof b,
-        "started 1\npeak %zu\nlargest %zu\ndraws %llu\nout %lld\nerr %lld\n",
-        peak, largest, draws, outCalls, errCalls);
+        "started 1\npeak %zu\nlargest %zu\ndraws %llu\nout %lld\nerr %lld\n"
+        "errheld %lld\n",
+        peak, largest, draws, outCalls, errCalls, errHeld);
     put(b, k);
   }
 } report;
