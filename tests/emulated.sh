@@ -54,9 +54,20 @@ line() {
 }
 
 # seeded N M T0 T1: what a run of N M that read its clock between T0 and T1
-# printed, when it printed $tmp/out or the start of it.
+# printed, when it printed $tmp/out or the start of it. The helper always
+# prints something, so a start of it that failed or printed nothing is the
+# emulator's own and is tried once more; what it said shows if that fails too.
 seeded() {
-  "${emulator[@]}" "$expect" "$@" "$tmp/out" 2>/dev/null
+  for _ in 1 2; do
+    if "${emulator[@]}" "$expect" "$@" "$tmp/out" >"$tmp/seeded" \
+      2>"$tmp/seeded-err" && [[ -s $tmp/seeded ]]; then
+      cat "$tmp/seeded"
+      return 0
+    fi
+  done
+  echo "FAIL expect $*: no output, twice" >&2
+  head -5 "$tmp/seeded-err" >&2
+  return 1
 }
 
 # whole N M: a valid run; its seed is the second it read the clock in.
