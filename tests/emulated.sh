@@ -65,7 +65,7 @@ seeded() {
       return 0
     fi
   done
-  echo "FAIL expect $*: no output, twice" >&2
+  echo "FAIL expect $*: failed twice" >&2
   head -5 "$tmp/seeded-err" >&2
   return 1
 }
