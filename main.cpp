@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <exception>
 #include <iostream>
 #include <new>
 #include <vector>
@@ -35,11 +34,19 @@ using namespace std;
 
 vector<vector<int>> t;
 
-// MinGW's runtime sets up its exception state at the first throw, on the heap;
-// when that first throw is the bad_alloc of a full heap, it aborts instead.
-// Asking for the state once at start-up sets it up while memory is free. The
-// call is pure to the compiler, which drops it unless its result is kept.
-[[maybe_unused]] static volatile int kivetel = uncaught_exceptions();
+// Throwing bad_alloc takes a little heap itself: MinGW's runtime sets up its
+// exception state on the heap at the first throw, and its posix thread model
+// (MSYS2's g++) a lock as well. With none left, the throw aborts, or fails and
+// throws again until the stack overflows. So a little heap is set aside before
+// t is sized and handed back when operator new finds none, just before
+// bad_alloc is thrown.
+void* tartalek = nullptr;
+
+[[noreturn]] void elfogyott() {
+  free(tartalek);
+  tartalek = nullptr;
+  throw bad_alloc();
+}
 
 // Ends the run with status 1 and the line "hiba: " c s on standard error. The
 // line is gathered in a buffer of its own and given out by one flush, so that
@@ -137,6 +144,8 @@ void adatok() {
   if (!elfer(n, m)) {
     hiba("a matrix nem fer el a memoriaban");
   }
+  tartalek = malloc(1 << 16);
+  set_new_handler(elfogyott);
   try {
     t.resize(n);
     for (int i = 0; i < n; i++) {

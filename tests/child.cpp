@@ -1,20 +1,15 @@
 #include "child.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <cstdlib>
+#include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
 
-extern char** environ;
+#include "expected.h"
 
 namespace {
 
@@ -32,20 +27,6 @@ int msLeft(Deadline d) {
 
 void check(bool ok, const char* what) {
   if (!ok) throw std::runtime_error(what);
-}
-
-// Appends what fd has to `to`; false at its end.
-bool drain(int fd, std::string& to) {
-  char b[65536];
-  ssize_t k = read(fd, b, sizeof b);
-  if (k > 0) to.append(b, static_cast<size_t>(k));
-  return k > 0;
-}
-
-// Both ends of a pipe, kept from the program's other descriptors.
-void openPipe(int fds[2]) {
-  check(pipe(fds) == 0, "pipe");
-  for (int k = 0; k < 2; k++) fcntl(fds[k], F_SETFD, FD_CLOEXEC);
 }
 
 Meter readMeter(const std::string& report) {
@@ -67,15 +48,309 @@ Meter readMeter(const std::string& report) {
 
 }  // namespace
 
+// ---- Platform: a temporary file, and the program started on pipes ----
+// Process starts PRIMSOR_PATH with standard input, output and error on pipes
+// (standard output on a file when the launch names one), writes to its input,
+// reads its output with a deadline and waits for its end.
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
 TempFile::TempFile() {
-  char name[] = "/tmp/primsor-test-XXXXXX";
-  int fd = mkstemp(name);
-  check(fd >= 0, "mkstemp");
-  close(fd);
+  char dir[MAX_PATH + 1], name[MAX_PATH + 1];
+  DWORD k = GetTempPathA(sizeof dir, dir);
+  check(k > 0 && k < sizeof dir, "GetTempPath");
+  check(GetTempFileNameA(dir, "pst", 0, name) != 0, "GetTempFileName");
   path_ = name;
 }
 
-TempFile::~TempFile() { unlink(path_.c_str()); }
+namespace {
+
+// A pipe: the end that the program inherits, and the test's own.
+void openPipe(HANDLE& theirs, HANDLE& ours, bool forReading) {
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  HANDLE r, w;
+  check(CreatePipe(&r, &w, &sa, 0), "CreatePipe");
+  theirs = forReading ? r : w;
+  ours = forReading ? w : r;
+  SetHandleInformation(ours, HANDLE_FLAG_INHERIT, 0);
+}
+
+// Appends what h has ready to `to`: 1 when it had some, 0 when none yet, -1
+// at its end.
+int drain(HANDLE h, std::string& to) {
+  DWORD ready = 0;
+  if (!PeekNamedPipe(h, nullptr, 0, nullptr, &ready, nullptr)) return -1;
+  if (ready == 0) return 0;
+  std::string b(ready, '\0');
+  DWORD k = 0;
+  if (!ReadFile(h, &b[0], ready, &k, nullptr) || k == 0) return -1;
+  to.append(b, 0, k);
+  return 1;
+}
+
+}  // namespace
+
+class Child::Process {
+ public:
+  Process(const Launch& how, const std::string&, const std::string&) {
+    HANDLE in, out, err;
+    openPipe(in, in_, true);
+    openPipe(out, out_, false);
+    openPipe(err, err_, false);
+    if (!how.stdoutPath.empty()) {
+      SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+      CloseHandle(out);
+      out = CreateFileA(how.stdoutPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                        &sa, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      check(out != INVALID_HANDLE_VALUE, "open stdout");
+    }
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = in;
+    si.hStdOutput = out;
+    si.hStdError = err;
+    std::string command = "\"" PRIMSOR_PATH "\"";
+    PROCESS_INFORMATION pi{};
+    BOOL ok = CreateProcessA(PRIMSOR_PATH, &command[0], nullptr, nullptr, TRUE,
+                             0, nullptr, nullptr, &si, &pi);
+    for (HANDLE h : {in, out, err}) CloseHandle(h);
+    check(ok, "CreateProcess");
+    CloseHandle(pi.hThread);
+    process_ = pi.hProcess;
+    if (how.noReader) close(out_);
+  }
+
+  ~Process() {
+    if (process_) {
+      TerminateProcess(process_, 1);
+      WaitForSingleObject(process_, INFINITE);
+      CloseHandle(process_);
+    }
+    for (HANDLE h : {in_, out_, err_}) close(h);
+  }
+
+  void send(const std::string& s) {
+    DWORD k = 0;
+    size_t done = 0;
+    while (done < s.size() &&
+           WriteFile(in_, s.data() + done, static_cast<DWORD>(s.size() - done),
+                     &k, nullptr))
+      done += k;  // a failed write: the program has stopped reading
+  }
+
+  void closeInput() { close(in_); }
+
+  // Appends standard output to `to` until `done` says so, the program ends
+  // or the deadline passes.
+  template <class Done>
+  void readOut(std::string& to, Deadline d, Done done) {
+    while (!done() && out_) {
+      int got = drain(out_, to);
+      if (got < 0) close(out_);
+      if (got == 0) {
+        if (msLeft(d) == 0) return;
+        Sleep(1);
+      }
+    }
+  }
+
+  // Reads both streams to their end, and the exit status; a program that has
+  // not ended by the deadline is ended.
+  void finish(std::string& out, std::string& err, Deadline d, Outcome& o) {
+    while ((out_ || err_) && msLeft(d) > 0) {
+      int got = 0;
+      for (auto [h, to] : {std::pair<HANDLE*, std::string*>{&out_, &out},
+                           std::pair<HANDLE*, std::string*>{&err_, &err}}) {
+        if (!*h) continue;
+        int k = drain(*h, *to);
+        if (k < 0) close(*h);
+        got += k > 0;
+      }
+      if (!got) Sleep(1);
+    }
+    if (out_ || err_) TerminateProcess(process_, 1);  // hung
+    WaitForSingleObject(process_, INFINITE);
+    DWORD status = 0;
+    GetExitCodeProcess(process_, &status);
+    CloseHandle(process_);
+    process_ = nullptr;
+    o.status = static_cast<int>(status);
+  }
+
+ private:
+  static void close(HANDLE& h) {
+    if (h) CloseHandle(h);
+    h = nullptr;
+  }
+
+  HANDLE process_ = nullptr, in_ = nullptr, out_ = nullptr, err_ = nullptr;
+};
+
+#else
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+TempFile::TempFile() {
+  std::string name = "/tmp/primsor-test-XXXXXX";
+  int fd = mkstemp(&name[0]);
+  check(fd >= 0, "mkstemp");
+  ::close(fd);
+  path_ = name;
+}
+
+namespace {
+
+// Both ends of a pipe, kept from the program's other descriptors.
+void openPipe(int fds[2]) {
+  check(pipe(fds) == 0, "pipe");
+  for (int k = 0; k < 2; k++) fcntl(fds[k], F_SETFD, FD_CLOEXEC);
+}
+
+// Appends what fd has to `to`; false at its end.
+bool drain(int fd, std::string& to) {
+  char b[65536];
+  ssize_t k = read(fd, b, sizeof b);
+  if (k > 0) to.append(b, static_cast<size_t>(k));
+  return k > 0;
+}
+
+void limit(int resource, unsigned long long bytes) {
+  if (bytes == 0) return;
+  rlimit r{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
+  setrlimit(resource, &r);
+}
+
+}  // namespace
+
+class Child::Process {
+ public:
+  Process(const Launch& how, const std::string& clockFile,
+          const std::string& meterFile) {
+    // The program may end before it reads what a test sends it.
+    signal(SIGPIPE, SIG_IGN);
+
+    int in[2], out[2], err[2];
+    openPipe(in);
+    openPipe(out);
+    openPipe(err);
+    int sink = out[1];
+    if (!how.stdoutPath.empty()) {
+      sink = open(how.stdoutPath.c_str(), O_WRONLY | O_CLOEXEC);
+      check(sink >= 0, "open stdout");
+    }
+
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+#ifdef __APPLE__
+    // Each library replaces its functions through its interposing section.
+    env.push_back("DYLD_INSERT_LIBRARIES=" FAKE_TIME_LIB ":" METER_LIB);
+#else
+    env.push_back("LD_PRELOAD=" FAKE_TIME_LIB " " METER_LIB);
+#endif
+    env.push_back("FAKE_TIME_FILE=" + clockFile);
+    env.push_back("METER_FILE=" + meterFile);
+    if (how.heapCap) env.push_back("METER_CAP=" + std::to_string(how.heapCap));
+    if (how.trapWrites)
+      env.push_back("METER_WRITES=" + std::to_string(how.fault.call) + " " +
+                    std::to_string(how.fault.after) + " " +
+                    std::to_string(how.fault.error));
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(&e[0]);
+    envp.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(PRIMSOR_PATH), nullptr};
+
+    pid_ = fork();
+    check(pid_ >= 0, "fork");
+    if (pid_ == 0) {
+      dup2(in[0], 0);
+      dup2(sink, 1);
+      dup2(err[1], 2);
+      signal(SIGPIPE, SIG_DFL);
+      limit(RLIMIT_AS, how.addressSpace);
+      if (how.fileSize) {
+        limit(RLIMIT_FSIZE, how.fileSize);
+        signal(SIGXFSZ, SIG_IGN);  // a write past it fails instead
+      }
+      execve(PRIMSOR_PATH, argv, envp.data());
+      _exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    ::close(err[1]);
+    if (sink != out[1]) ::close(sink);
+    in_ = in[1];
+    out_ = out[0];
+    err_ = err[0];
+    if (how.noReader) close(out_);
+  }
+
+  ~Process() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    for (int* fd : {&in_, &out_, &err_}) close(*fd);
+  }
+
+  void send(const std::string& s) {
+    size_t done = 0;
+    while (done < s.size()) {
+      ssize_t k = write(in_, s.data() + done, s.size() - done);
+      if (k <= 0) return;  // the program has stopped reading
+      done += static_cast<size_t>(k);
+    }
+  }
+
+  void closeInput() { close(in_); }
+
+  template <class Done>
+  void readOut(std::string& to, Deadline d, Done done) {
+    while (!done() && out_ >= 0) {
+      pollfd p{out_, POLLIN, 0};
+      if (poll(&p, 1, msLeft(d)) <= 0) return;
+      if (!drain(out_, to)) close(out_);
+    }
+  }
+
+  void finish(std::string& out, std::string& err, Deadline d, Outcome& o) {
+    pollfd p[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
+    while ((p[0].fd >= 0 || p[1].fd >= 0) && poll(p, 2, msLeft(d)) > 0) {
+      std::string* to[2] = {&out, &err};
+      for (int k = 0; k < 2; k++)
+        if (p[k].revents && !drain(p[k].fd, *to[k])) p[k].fd = -1;
+    }
+    if (p[0].fd >= 0 || p[1].fd >= 0) kill(pid_, SIGKILL);  // hung
+
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    o.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  }
+
+ private:
+  static void close(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+
+  pid_t pid_ = -1;
+  int in_ = -1, out_ = -1, err_ = -1;
+};
+
+#endif
+// ---- end of platform section ----
+
+TempFile::~TempFile() { std::remove(path_.c_str()); }
 
 std::string TempFile::read() const {
   std::ifstream in(path_, std::ios::binary);
@@ -83,96 +358,22 @@ std::string TempFile::read() const {
 }
 
 void Clock::set(long long seconds) {
+  seconds_ = seconds;
   std::ofstream(path(), std::ios::trunc) << seconds << '\n';
 }
 
-Child::Child(const Clock& clock, const Launch& how) {
-  // The program may end before it reads what a test sends it.
-  signal(SIGPIPE, SIG_IGN);
-
-  int in[2], out[2], err[2];
-  openPipe(in);
-  openPipe(out);
-  openPipe(err);
-  int sink = out[1];
-  if (!how.stdoutPath.empty()) {
-    sink = open(how.stdoutPath.c_str(), O_WRONLY | O_CLOEXEC);
-    check(sink >= 0, "open stdout");
-  }
-
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) env.emplace_back(*e);
-#ifdef __APPLE__
-  env.push_back("DYLD_INSERT_LIBRARIES=" FAKE_TIME_LIB ":" METER_LIB);
-  env.push_back("DYLD_FORCE_FLAT_NAMESPACE=1");
-#else
-  env.push_back("LD_PRELOAD=" FAKE_TIME_LIB " " METER_LIB);
-#endif
-  env.push_back("FAKE_TIME_FILE=" + clock.path());
-  env.push_back("METER_FILE=" + meter_.path());
-  if (how.heapCap) env.push_back("METER_CAP=" + std::to_string(how.heapCap));
-  if (how.trapWrites)
-    env.push_back("METER_WRITES=" + std::to_string(how.fault.call) + " " +
-                  std::to_string(how.fault.after) + " " +
-                  std::to_string(how.fault.error));
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  char* argv[] = {const_cast<char*>(PRIMSOR_PATH), nullptr};
-
-  pid_ = fork();
-  check(pid_ >= 0, "fork");
-  if (pid_ == 0) {
-    dup2(in[0], 0);
-    dup2(sink, 1);
-    dup2(err[1], 2);
-    signal(SIGPIPE, SIG_DFL);
-    if (how.addressSpace != RLIM_INFINITY) {
-      rlimit r{how.addressSpace, how.addressSpace};
-      setrlimit(RLIMIT_AS, &r);
-    }
-    if (how.fileSize != RLIM_INFINITY) {
-      rlimit r{how.fileSize, how.fileSize};
-      setrlimit(RLIMIT_FSIZE, &r);
-      signal(SIGXFSZ, SIG_IGN);  // a write past it fails instead
-    }
-    execve(PRIMSOR_PATH, argv, envp.data());
-    _exit(127);
-  }
-  close(in[0]);
-  close(out[1]);
-  close(err[1]);
-  if (sink != out[1]) close(sink);
-  in_ = in[1];
-  out_ = out[0];
-  err_ = err[0];
+Child::Child(const Clock& clock, const Launch& how) : clock_(clock) {
+  started_ = static_cast<long long>(std::time(nullptr));
+  p_ = std::make_unique<Process>(how, clock.path(), meter_.path());
 }
 
-Child::~Child() {
-  if (pid_ > 0) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
-  for (int fd : {in_, out_, err_})
-    if (fd >= 0) close(fd);
-}
+Child::~Child() = default;
 
-void Child::send(const std::string& s) {
-  check(in_ >= 0, "input already closed");
-  size_t done = 0;
-  while (done < s.size()) {
-    ssize_t k = write(in_, s.data() + done, s.size() - done);
-    if (k <= 0) return;  // the program has stopped reading
-    done += static_cast<size_t>(k);
-  }
-}
+void Child::send(const std::string& s) { p_->send(s); }
 
 std::string Child::readUntil(const std::string& until) {
-  Deadline d = after(10);
-  while (pending_.find(until) == std::string::npos) {
-    pollfd p{out_, POLLIN, 0};
-    if (poll(&p, 1, msLeft(d)) <= 0 || !drain(out_, pending_)) break;
-  }
+  p_->readOut(pending_, after(10),
+              [&] { return pending_.find(until) != std::string::npos; });
   size_t at = pending_.find(until);
   size_t end = at == std::string::npos ? pending_.size() : at + until.size();
   std::string got = pending_.substr(0, end);
@@ -180,25 +381,18 @@ std::string Child::readUntil(const std::string& until) {
   return got;
 }
 
-Outcome Child::finish() {
-  close(in_);
-  in_ = -1;
+Outcome Child::finish(bool closeInput) {
+  if (closeInput) p_->closeInput();
   Outcome o;
   o.out = std::move(pending_);
-  Deadline d = after(60);
-  pollfd p[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
-  while ((p[0].fd >= 0 || p[1].fd >= 0) && poll(p, 2, msLeft(d)) > 0) {
-    std::string* to[2] = {&o.out, &o.err};
-    for (int k = 0; k < 2; k++)
-      if (p[k].revents && !drain(p[k].fd, *to[k])) p[k].fd = -1;
-  }
-  if (p[0].fd >= 0 || p[1].fd >= 0) kill(pid_, SIGKILL);  // hung
-
-  int status = 0;
-  waitpid(pid_, &status, 0);
-  pid_ = -1;
-  o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  p_->finish(o.out, o.err, after(60), o);
   o.meter = readMeter(meter_.read());
+  if (kPreload) {
+    o.first = o.last = clock_.seconds();
+  } else {
+    o.first = started_;
+    o.last = static_cast<long long>(std::time(nullptr));
+  }
   return o;
 }
 
@@ -207,4 +401,13 @@ Outcome run(const std::string& input, long long seconds, const Launch& how) {
   Child c(clock, how);
   c.send(input);
   return c.finish();
+}
+
+std::string printed(const Outcome& o, int n, int m, const std::string& got) {
+  return outputIn(n, m, static_cast<unsigned>(o.first),
+                  static_cast<unsigned>(o.last), got);
+}
+
+std::string printed(const Outcome& o, int n, int m) {
+  return printed(o, n, m, o.out);
 }

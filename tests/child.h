@@ -1,14 +1,43 @@
-// Runs the built program with its standard streams on pipes and its clock
-// pinned by the preloaded fake time().
+// Runs the built program with its standard streams on pipes: its clock pinned
+// by the preloaded fake time() where a library can be preloaded, the machine's
+// own on Windows.
 #ifndef CHILD_H
 #define CHILD_H
 
-#include <sys/resource.h>
-#include <sys/types.h>
-
+#include <memory>
 #include <string>
 
-// A new empty file in /tmp, removed with the object.
+// ---- Platform: what a test can make happen here ----
+#ifdef _WIN32
+// Nothing can be preloaded into a Windows program: its clock is the machine's,
+// and nothing meters it or limits it.
+constexpr bool kPreload = false;
+constexpr bool kLimits = false;
+// A write to a pipe whose reader has gone fails; no signal ends the run.
+constexpr int kPipeSignal = 0;
+#else
+#include <csignal>
+constexpr bool kPreload = true;
+constexpr bool kLimits = true;  // setrlimit()
+constexpr int kPipeSignal = SIGPIPE;
+#endif
+
+// Whether the preloaded meter can trap the program's writes here.
+#if defined(__linux__) && defined(__x86_64__)
+constexpr bool kWriteTrap = true;
+#else
+constexpr bool kWriteTrap = false;
+#endif
+
+// Whether there is a device that takes no byte, for a write that must fail.
+#ifdef __linux__
+constexpr bool kDevFull = true;
+#else
+constexpr bool kDevFull = false;
+#endif
+// ---- end of platform section ----
+
+// A new empty file in the temporary directory, removed with the object.
 class TempFile {
  public:
   TempFile();
@@ -22,11 +51,16 @@ class TempFile {
   std::string path_;
 };
 
-// A file holding the seconds that the program's time() answers.
+// A file holding the seconds that the program's time() answers, where it is
+// preloaded (kPreload); elsewhere the program reads the machine's clock.
 class Clock : public TempFile {
  public:
   explicit Clock(long long seconds) { set(seconds); }
   void set(long long seconds);
+  long long seconds() const { return seconds_; }
+
+ private:
+  long long seconds_ = 0;
 };
 
 // A write to standard output that fails, as a pipe or device can fail it and
@@ -39,20 +73,14 @@ struct WriteFault {
   int error = 0;
 };
 
-// Whether the preloaded meter can trap the program's writes here.
-#if defined(__linux__) && defined(__x86_64__)
-constexpr bool kWriteTrap = true;
-#else
-constexpr bool kWriteTrap = false;
-#endif
-
 struct Launch {
   std::string stdoutPath;               // empty: a pipe the test reads
-  rlim_t addressSpace = RLIM_INFINITY;  // like `ulimit -v`, in bytes
-  rlim_t fileSize = RLIM_INFINITY;      // like `ulimit -f`, in bytes
+  unsigned long long addressSpace = 0;  // like `ulimit -v`, in bytes; 0: none
+  unsigned long long fileSize = 0;      // like `ulimit -f`, in bytes; 0: none
   unsigned long long heapCap = 0;       // operator new fails past it; 0: none
   bool trapWrites = false;              // count the writes, fail `fault`
   WriteFault fault = {};
+  bool noReader = false;  // standard output a pipe whose reader has gone
 };
 
 // Writes counted, and the one that `fault` names failed.
@@ -77,7 +105,11 @@ struct Meter {
 struct Outcome {
   std::string out, err;
   int status = -1;  // exit status; -1 when ended by a signal
+  int signal = 0;   // the signal that ended it
   Meter meter;
+  // The seconds that the program's clock can have read: the pinned one, or
+  // those from just before the start to just after the end.
+  long long first = 0, last = 0;
 };
 
 class Child {
@@ -91,12 +123,15 @@ class Child {
   // Standard output read since the last call, up to and including the first
   // `until`; stops short if the program ends or 10 seconds pass first.
   std::string readUntil(const std::string& until);
-  // Closes standard input, reads both streams to their end and waits.
-  Outcome finish();
+  // Reads both streams to their end and waits; standard input is closed first
+  // unless `closeInput` is false.
+  Outcome finish(bool closeInput = true);
 
  private:
-  pid_t pid_ = -1;
-  int in_ = -1, out_ = -1, err_ = -1;
+  class Process;  // the platform's own
+  const Clock& clock_;
+  long long started_ = 0;
+  std::unique_ptr<Process> p_;
   std::string pending_;
   TempFile meter_;
 };
@@ -104,5 +139,10 @@ class Child {
 // One whole run on `input` with the clock at `seconds`.
 Outcome run(const std::string& input, long long seconds,
             const Launch& how = {});
+
+// What a run of n by m cells that printed o.out, or `got`, must print: the
+// output for the second that it read its clock in.
+std::string printed(const Outcome& o, int n, int m);
+std::string printed(const Outcome& o, int n, int m, const std::string& got);
 
 #endif

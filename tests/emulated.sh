@@ -3,7 +3,9 @@
 # for byte, against the expect helper built with the same toolchain.
 # Usage: emulated.sh PRIMSOR EXPECT
 # EMULATOR is the emulator's command; SMALL is the same with a small address
-# space, where an allocation fails part-way.
+# space, where an allocation fails part-way. ONLY=faults keeps the faults made
+# from outside the emulator, for a build whose own test programs check the
+# rest under it.
 set -u
 primsor=$1 expect=$2
 read -ra emulator <<<"$EMULATOR"
@@ -109,29 +111,32 @@ n='kerem n-t: '
 nm='kerem n-t: kerem m-t: '
 memory='a matrix nem fer el a memoriaban'
 
-whole 2 3
-whole 1 1
-whole 7 5
-whole 3 0
-whole 0 4
-whole 2 40000
+if [[ ${ONLY:-} != faults ]]; then
+  whole 2 3
+  whole 1 1
+  whole 7 5
+  whole 3 0
+  whole 0 4
+  whole 2 40000
 
-refused $'abc\n' "$n" 'n nem egesz szam' "${emulator[@]}"
-refused '' "$n" 'n nem egesz szam' "${emulator[@]}"
-refused $'-1\n' "$n" 'n nem lehet negativ' "${emulator[@]}"
-refused $'2147483648\n' "$n" 'n tul nagy' "${emulator[@]}"
-refused $'3x\n' "$nm" 'm nem egesz szam' "${emulator[@]}"
-refused $'0 -2147483649\n' "$nm" 'm nem lehet negativ' "${emulator[@]}"
-refused $'2147483647 2147483647\n' "$nm" "$memory" "${emulator[@]}"
+  refused $'abc\n' "$n" 'n nem egesz szam' "${emulator[@]}"
+  refused '' "$n" 'n nem egesz szam' "${emulator[@]}"
+  refused $'-1\n' "$n" 'n nem lehet negativ' "${emulator[@]}"
+  refused $'2147483648\n' "$n" 'n tul nagy' "${emulator[@]}"
+  refused $'3x\n' "$nm" 'm nem egesz szam' "${emulator[@]}"
+  refused $'0 -2147483649\n' "$nm" 'm nem lehet negativ' "${emulator[@]}"
+  refused $'2147483647 2147483647\n' "$nm" "$memory" "${emulator[@]}"
+  if [[ $("${emulator[@]}" "$expect" bits) == 32* ]]; then
+    # Beyond what the vectors can index: cells in a row, then rows.
+    refused $'1 600000000\n' "$nm" "$memory" "${emulator[@]}"
+    refused $'178956971 0\n' "$nm" "$memory" "${emulator[@]}"
+  fi
+fi
+
 # Matrices that the memory check lets pass but the address space cannot hold,
 # so that they fail part-way.
 refused $'50000 50000\n' "$nm" "$memory" "${small[@]}"
 refused $'60000000 1\n' "$nm" "$memory" "${small[@]}"
-if [[ $("${emulator[@]}" "$expect" bits) == 32* ]]; then
-  # Beyond what the vectors can index: cells in a row, then rows.
-  refused $'1 600000000\n' "$nm" "$memory" "${emulator[@]}"
-  refused $'178956971 0\n' "$nm" "$memory" "${emulator[@]}"
-fi
 
 full
 

@@ -19,7 +19,7 @@ void expectRefused(const Bad& b, const Launch& how = trapped(),
                    long long seconds = 5) {
   Outcome o = run(b.input, seconds, how);
   EXPECT_EQ(o.out, b.out) << "input: " << b.input;
-  EXPECT_EQ(o.err, "hiba: " + b.err + "\n") << "input: " << b.input;
+  EXPECT_EQ(o.err, line("hiba: " + b.err)) << "input: " << b.input;
   EXPECT_EQ(o.status, 1) << "input: " << b.input;
   if (kWriteTrap) {
     EXPECT_EQ(o.meter.err, 1) << "input: " << b.input;
@@ -96,9 +96,10 @@ TEST(Errors, ReportsAVerdictThatCannotBeWritten) {
 }
 
 TEST(Errors, ReportsOutputThatCannotBeWritten) {
+  if (!kDevFull) GTEST_SKIP() << "no /dev/full on this platform";
   for (const char* input : {"2 3\n", "", "0 0\n"}) {
     Outcome o = run(input, 5, {"/dev/full"});
-    EXPECT_EQ(o.err, "hiba: a kimenet nem irhato\n") << input;
+    EXPECT_EQ(o.err, line("hiba: " + kUnwritable)) << input;
     EXPECT_EQ(o.status, 1) << input;
   }
 }
@@ -106,10 +107,11 @@ TEST(Errors, ReportsOutputThatCannotBeWritten) {
 // A long row that fills the device stops at the piece that did not fit,
 // instead of drawing the rest of the row first.
 TEST(Errors, StopsAtTheFirstWriteThatFails) {
+  if (!kLimits) GTEST_SKIP() << "no file-size limit on this platform";
   TempFile out;
-  const rlim_t limit = 100000;
-  Outcome o = run("1 1000000\n", 5, {out.path(), RLIM_INFINITY, limit});
-  EXPECT_EQ(o.err, "hiba: a kimenet nem irhato\n");
+  const unsigned long long limit = 100000;
+  Outcome o = run("1 1000000\n", 5, {out.path(), 0, limit});
+  EXPECT_EQ(o.err, line("hiba: " + kUnwritable));
   EXPECT_EQ(o.status, 1);
   EXPECT_GE(o.meter.draws, 0) << "no report from the meter";
   EXPECT_LT(o.meter.draws, 100000);
@@ -121,11 +123,28 @@ TEST(Errors, StopsAtTheFirstWriteThatFails) {
 // Each row goes out before the next is drawn: a file-size limit in row 10 of a
 // tall matrix ends the run there, with exactly the bytes that fit.
 TEST(Errors, WritesEachRowBeforeTheNext) {
+  if (!kLimits) GTEST_SKIP() << "no file-size limit on this platform";
   TempFile out;
-  const rlim_t limit = kPrompts.size() + 10 * 7 + 3;
-  Outcome o = run("100000 3\n", 5, {out.path(), RLIM_INFINITY, limit});
-  EXPECT_EQ(o.err, "hiba: " + kUnwritable + "\n");
+  const size_t limit = kPrompts.size() + 10 * 7 + 3;
+  Outcome o = run("100000 3\n", 5, {out.path(), 0, limit});
+  EXPECT_EQ(o.err, line("hiba: " + kUnwritable));
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.meter.draws, 11 * 3);
   EXPECT_EQ(out.read(), output(draw(100000, 3, 5)).substr(0, limit));
+}
+
+// A reader that has gone: on POSIX systems the run ends by SIGPIPE, as any
+// filter's does; on Windows the write fails, and the run ends with the error
+// and nothing after it.
+TEST(Errors, EndsWhenTheReaderHasGone) {
+  Launch how;
+  how.noReader = true;
+  Outcome o = run("2 3\n", 5, how);
+  if (kPipeSignal != 0) {
+    EXPECT_EQ(o.signal, kPipeSignal);
+    EXPECT_EQ(o.err, "");
+  } else {
+    EXPECT_EQ(o.err, line("hiba: " + kUnwritable));
+    EXPECT_EQ(o.status, 1);
+  }
 }

@@ -22,11 +22,6 @@ unsigned seconds(const char* s) {
   return static_cast<unsigned>(strtoul(s, nullptr, 10));
 }
 
-// A run's output, with '\n' for each line end that the stream writes.
-std::string run(int n, int m, unsigned seed) {
-  return output(draw(n, m, seed));
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -36,18 +31,17 @@ int main(int argc, char** argv) {
   } else if (argc == 3 && a == "line") {
     std::cout << argv[2] << '\n';
   } else if (argc == 4) {
-    std::cout << run(atoi(argv[1]), atoi(argv[2]), seconds(argv[3]));
+    // '\n' for each line end: the stream writes the toolchain's own.
+    std::cout << output(draw(atoi(argv[1]), atoi(argv[2]), seconds(argv[3])),
+                        "\n");
   } else if (argc == 6) {
     int n = atoi(argv[1]), m = atoi(argv[2]);
-    unsigned first = seconds(argv[3]), last = seconds(argv[4]);
     // Read as text, as it was written; a device that filled up may have cut
     // a line end in two.
     std::ifstream in(argv[5]);
     std::string got(std::istreambuf_iterator<char>(in), {});
     if (!got.empty() && got.back() == '\r') got.pop_back();
-    unsigned s = first;
-    while (s <= last && run(n, m, s).compare(0, got.size(), got) != 0) s++;
-    std::cout << run(n, m, s <= last ? s : first);
+    std::cout << outputIn(n, m, seconds(argv[3]), seconds(argv[4]), got, "\n");
   } else {
     std::cerr << "usage: expect N M SECONDS | N M FIRST LAST FILE | line TEXT "
                  "| bits\n";

@@ -12,6 +12,15 @@ using Matrix = std::vector<std::vector<int>>;
 
 inline const std::string kPrompts = "kerem n-t: kerem m-t: ";
 
+// The line end that the program's text streams write.
+#ifdef _WIN32
+inline const std::string kEol = "\r\n";
+#else
+inline const std::string kEol = "\n";
+#endif
+
+inline std::string line(const std::string& text) { return text + kEol; }
+
 inline Matrix draw(int n, int m, unsigned seed) {
   srand(seed);
   Matrix a(n);  // rows sized one by one: n may be 0 with a vast m
@@ -30,7 +39,7 @@ inline bool allPrime(const std::vector<int>& row) {
   return true;
 }
 
-inline std::string output(const Matrix& a) {
+inline std::string output(const Matrix& a, const std::string& eol = kEol) {
   std::string s = kPrompts;
   bool yes = false;
   for (const auto& row : a) {
@@ -38,10 +47,23 @@ inline std::string output(const Matrix& a) {
       s += static_cast<char>('0' + d);
       s += ' ';
     }
-    s += '\n';
+    s += eol;
     yes = yes || allPrime(row);
   }
-  return s + (yes ? "igen\n" : "nem\n");
+  return s + (yes ? "igen" : "nem") + eol;
+}
+
+// The output of an n-by-m run for the first second from `first` to `last`
+// whose output begins with `got`, or for `first` when none does: what a run
+// that printed `got` and read its clock in that window must print.
+inline std::string outputIn(int n, int m, unsigned first, unsigned last,
+                            const std::string& got,
+                            const std::string& eol = kEol) {
+  for (unsigned s = first; s <= last && s >= first; s++) {
+    std::string want = output(draw(n, m, s), eol);
+    if (want.compare(0, got.size(), got) == 0) return want;
+  }
+  return output(draw(n, m, first), eol);
 }
 
 // The first seed from 1 up whose n-by-m matrix satisfies `want`.

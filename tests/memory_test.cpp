@@ -2,7 +2,6 @@
 // cannot fit, sized when they can, and all memory given back when sizing
 // fails. The preloaded meter tells what the program asked of operator new.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <climits>
 #include <cstdint>
@@ -14,16 +13,62 @@
 
 #ifdef __GLIBC__
 #include <malloc.h>
+#include <unistd.h>
 #endif
-
-// The sanitizers own operator new and the address space; the costs measured
-// are glibc's.
-#if !defined(PRIMSOR_SANITIZE) && defined(__GLIBC__)
 
 namespace {
 
 constexpr unsigned long long MiB = 1 << 20;
-const std::string kMemory = "hiba: a matrix nem fer el a memoriaban\n";
+const std::string kMemory = line("hiba: a matrix nem fer el a memoriaban");
+
+// The sanitizers own operator new and the address space: the meter sees no
+// request there, and their shadow memory needs more than a limit allows.
+#ifdef PRIMSOR_SANITIZE
+constexpr bool kHeapMetered = false;
+#else
+constexpr bool kHeapMetered = kPreload;
+#endif
+
+std::string dims(long long n, long long m) {
+  return std::to_string(n) + " " + std::to_string(m) + "\n";
+}
+
+// Refused before any memory for t is asked for, under an address-space limit
+// in case it is not, where there are both.
+void expectRefusedAtOnce(const std::string& input) {
+  Launch how;
+  if (kHeapMetered && kLimits) how.addressSpace = 1024 * MiB;
+  Outcome o = run(input, 5, how);
+  EXPECT_EQ(o.out, kPrompts) << input;
+  EXPECT_EQ(o.err, kMemory) << input;
+  EXPECT_EQ(o.status, 1) << input;
+  if (kHeapMetered) {
+    EXPECT_GE(o.meter.largest, 0) << input << "no report from the meter";
+    EXPECT_LT(o.meter.largest, 1 << 20) << input;
+  }
+}
+
+}  // namespace
+
+TEST(Memory, RefusesTheLargestDimensions) {
+  expectRefusedAtOnce(dims(INT_MAX, INT_MAX));
+}
+
+// The vectors of a 32-bit build cannot index every int: one row or one cell
+// beyond what they hold is refused, whatever the machine holds.
+TEST(Memory, RefusesWhatTheVectorsCannotIndex) {
+  const size_t rows = std::vector<std::vector<int>>().max_size();
+  const size_t cells = std::vector<int>().max_size();
+  if (rows >= INT_MAX && cells >= INT_MAX)
+    GTEST_SKIP() << "the vectors of this build index every int";
+  if (rows < INT_MAX) expectRefusedAtOnce(dims(rows + 1, 0));
+  if (cells < INT_MAX) expectRefusedAtOnce(dims(1, cells + 1));
+}
+
+// The costs measured are glibc's.
+#if !defined(PRIMSOR_SANITIZE) && defined(__GLIBC__)
+
+namespace {
 
 unsigned long long physical() {
   return static_cast<unsigned long long>(sysconf(_SC_PHYS_PAGES)) *
@@ -46,21 +91,6 @@ unsigned long long rowCost(int m) {
   return sizeof(std::vector<int>) + (blocks + rows / 2) / rows;
 }
 
-std::string dims(long long n, long long m) {
-  return std::to_string(n) + " " + std::to_string(m) + "\n";
-}
-
-// Refused before any memory for t is asked for, under an address-space limit
-// in case it is not.
-void expectRefusedAtOnce(const std::string& input) {
-  Outcome o = run(input, 5, {"", 1024 * MiB});
-  EXPECT_EQ(o.out, kPrompts) << input;
-  EXPECT_EQ(o.err, kMemory) << input;
-  EXPECT_EQ(o.status, 1) << input;
-  EXPECT_GE(o.meter.largest, 0) << input << "no report from the meter";
-  EXPECT_LT(o.meter.largest, 1 << 20) << input;
-}
-
 }  // namespace
 
 // The most rows of m cells that the machine holds is the boundary: one row
@@ -74,7 +104,7 @@ TEST(Memory, RefusesExactlyOneRowBeyondTheMachine) {
     if (n >= INT_MAX) continue;  // this machine holds every row count
     expectRefusedAtOnce(dims(static_cast<long long>(n + 1), m));
     std::string at = dims(static_cast<long long>(n), m);
-    Outcome o = run(at, 5, {"", 1024 * MiB, RLIM_INFINITY, 64 * MiB});
+    Outcome o = run(at, 5, {"", 1024 * MiB, 0, 64 * MiB});
     EXPECT_EQ(o.err, kMemory) << at;
     EXPECT_EQ(o.status, 1) << at;
     EXPECT_EQ(o.meter.largest,
@@ -107,10 +137,6 @@ TEST(Memory, RefusesAMatrixBeyondSixtyFourBits) {
   EXPECT_TRUE(found) << "no size wraps to within this machine's memory";
 }
 
-TEST(Memory, RefusesTheLargestDimensions) {
-  expectRefusedAtOnce(dims(INT_MAX, INT_MAX));
-}
-
 // Many small rows use up the address space; what is left would not hold the
 // message.
 TEST(Memory, ReportsAnAllocationThatFails) {
@@ -125,7 +151,7 @@ TEST(Memory, ReportsAnAllocationThatFails) {
 // The heap refuses the run's very first request: the message still comes, not
 // an abort.
 TEST(Memory, ReportsTheFirstAllocationThatFails) {
-  Outcome o = run("2 3\n", 5, {"", RLIM_INFINITY, RLIM_INFINITY, 1});
+  Outcome o = run("2 3\n", 5, {"", 0, 0, 1});
   EXPECT_EQ(o.out, kPrompts);
   EXPECT_EQ(o.err, kMemory);
   EXPECT_EQ(o.status, 1);
@@ -147,7 +173,8 @@ TEST(Memory, RunsOrReportsUnderAnyAddressSpaceLimit) {
   for (const Case& c :
        {Case{"2 3\n", output(draw(2, 3, 5))}, Case{"100 100000\n", ""}}) {
     int ended = 0;
-    for (rlim_t limit = 4 * MiB; limit < 12 * MiB; limit += 32 * 1024) {
+    for (unsigned long long limit = 4 * MiB; limit < 12 * MiB;
+         limit += 32 * 1024) {
       Outcome o = run(c.input, 5, {"", limit});
       if (!o.meter.started || (o.status == -1 && o.err == runtimeAbort))
         continue;  // the loader failed, or the runtime's own abort

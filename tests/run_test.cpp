@@ -20,6 +20,19 @@ std::string dims(int n, int m) {
   return std::to_string(n) + "\n" + std::to_string(m) + "\n";
 }
 
+// A run of n by m with the clock pinned at `seconds`, or on the machine's
+// where it cannot be pinned: the matrix of the second that it used, and its
+// verdict.
+void expectWhole(int n, int m, long long seconds) {
+  Outcome o = run(dims(n, m), seconds);
+  EXPECT_EQ(o.out, printed(o, n, m)) << n << " x " << m;
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.status, 0);
+}
+
+const char* const kNoChosenSecond =
+    "the clock cannot be pinned to a chosen second without a preload";
+
 }  // namespace
 
 TEST(Run, PrintsTheDrawnMatrixAndItsVerdict) {
@@ -29,20 +42,22 @@ TEST(Run, PrintsTheDrawnMatrixAndItsVerdict) {
   };
   for (Case c : {Case{2, 3, 1765843200}, Case{1, 1, 7}, Case{4, 7, 123456789},
                  Case{30, 12, 1000000000}, Case{3, 40, 4294967295}})
-    expectRun(dims(c.n, c.m), c.seconds,
-              output(draw(c.n, c.m, static_cast<unsigned>(c.seconds))));
+    expectWhole(c.n, c.m, c.seconds);
 }
 
 TEST(Run, AnswersIgenExactlyForAPrimeDigit) {
+  if (!kPreload) GTEST_SKIP() << kNoChosenSecond;
   for (int d = 0; d <= 9; d++) {
     unsigned seed =
         seedWhere(1, 1, [d](const Matrix& a) { return a[0][0] == d; });
-    std::string verdict = primeDigit(d) ? "igen\n" : "nem\n";
-    expectRun("1 1\n", seed, kPrompts + std::to_string(d) + " \n" + verdict);
+    std::string verdict = primeDigit(d) ? "igen" : "nem";
+    expectRun("1 1\n", seed,
+              kPrompts + line(std::to_string(d) + " ") + line(verdict));
   }
 }
 
 TEST(Run, FindsAnAllPrimeRowWhereverItIs) {
+  if (!kPreload) GTEST_SKIP() << kNoChosenSecond;
   auto onlyRow = [](size_t k) {
     return [k](const Matrix& a) {
       for (size_t i = 0; i < a.size(); i++)
@@ -59,8 +74,9 @@ TEST(Run, FindsAnAllPrimeRowWhereverItIs) {
     std::function<bool(const Matrix&)> want;
     std::string verdict;
   };
-  for (const Case& c : {Case{onlyRow(0), "\nigen\n"},
-                        Case{onlyRow(4), "\nigen\n"}, Case{none, "\nnem\n"}}) {
+  for (const Case& c :
+       {Case{onlyRow(0), line("igen")}, Case{onlyRow(4), line("igen")},
+        Case{none, line("nem")}}) {
     unsigned seed = seedWhere(5, 2, c.want);
     std::string out = output(draw(5, 2, seed));
     ASSERT_EQ(out.substr(out.size() - c.verdict.size()), c.verdict);
@@ -69,21 +85,36 @@ TEST(Run, FindsAnAllPrimeRowWhereverItIs) {
 }
 
 TEST(Run, NoRowsMeansNem) {
-  expectRun("0\n5\n", 42, kPrompts + "nem\n");
-  expectRun("0 0\n", 42, kPrompts + "nem\n");
+  expectRun("0\n5\n", 42, kPrompts + line("nem"));
+  expectRun("0 0\n", 42, kPrompts + line("nem"));
 }
 
 TEST(Run, EmptyRowsMeanIgen) {
-  expectRun("3\n0\n", 42, kPrompts + "\n\n\nigen\n");
+  expectRun("3\n0\n", 42,
+            kPrompts + line("") + line("") + line("") + line("igen"));
 }
 
 TEST(Run, AcceptsSignsAndBlanksAroundTheNumbers) {
-  expectRun("  \n\t+2\n\n  -0x\n", 9, kPrompts + "\n\nigen\n");
+  expectRun("  \n\t+2\n\n  -0x\n", 9,
+            kPrompts + line("") + line("") + line("igen"));
 }
 
-// Each prompt is out before the program waits, and the clock is read only
-// once both numbers are in.
-TEST(Run, PromptsBeforeEachReadAndSeedsAfterBoth) {
+// Each prompt is out before the program waits for its number.
+TEST(Run, PromptsBeforeEachRead) {
+  Clock clock(1000);
+  Child c(clock);
+  EXPECT_EQ(c.readUntil(": "), "kerem n-t: ");
+  c.send("2\n");
+  EXPECT_EQ(c.readUntil(": "), "kerem m-t: ");
+  c.send("3\n");
+  Outcome o = c.finish();
+  EXPECT_EQ(kPrompts + o.out, printed(o, 2, 3, kPrompts + o.out));
+  EXPECT_EQ(o.status, 0);
+}
+
+// The clock is read only once both numbers are in.
+TEST(Run, SeedsOnceBothNumbersAreIn) {
+  if (!kPreload) GTEST_SKIP() << "the clock cannot be moved without a preload";
   Clock clock(1000);
   Child c(clock);
   EXPECT_EQ(c.readUntil(": "), "kerem n-t: ");
@@ -96,22 +127,21 @@ TEST(Run, PromptsBeforeEachReadAndSeedsAfterBoth) {
   EXPECT_EQ(o.status, 0);
 }
 
+// Input stays open: the run must finish on what it has.
 TEST(Run, TakesBothNumbersFromOneLine) {
   Clock clock(77);
   Child c(clock);
   EXPECT_EQ(c.readUntil(": "), "kerem n-t: ");
   c.send("2 3\n");
-  // Input stays open: the run must finish on what it has.
-  std::string rest =
-      output(draw(2, 3, 77)).substr(std::string("kerem n-t: ").size());
-  EXPECT_EQ(c.readUntil(rest.substr(rest.size() - 4)), rest);
-  EXPECT_EQ(c.finish().status, 0);
+  Outcome o = c.finish(false);
+  std::string whole = "kerem n-t: " + o.out;
+  EXPECT_EQ(whole, printed(o, 2, 3, whole));
+  EXPECT_EQ(o.status, 0);
 }
 
 // Rows longer than one write of the program's row text.
 TEST(Run, PrintsLongRowsWhole) {
-  for (int m : {32767, 32768, 32769, 100000})
-    expectRun(dims(2, m), 31, output(draw(2, m, 31)));
+  for (int m : {32767, 32768, 32769, 100000}) expectWhole(2, m, 31);
 }
 
 // Each prompt, each row (each 64 KiB piece of a long row) and the answer goes
