@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <ctime>
 
-extern "C" time_t time(time_t* p) {
+namespace {
+
+time_t fakeTime(time_t* p) {
   long long s = -1;
   char b[32] = {};
   const char* f = getenv("FAKE_TIME_FILE");
@@ -26,3 +28,25 @@ extern "C" time_t time(time_t* p) {
   if (p) *p = static_cast<time_t>(s);
   return static_cast<time_t>(s);
 }
+
+}  // namespace
+
+// ---- Platform: how it stands in for the C library's time() ----
+#ifdef __APPLE__
+// dyld binds the program's time() to the C library's own, so the stand-in
+// replaces it through dyld's interposing section: pairs of the replacement
+// and the function that it replaces. Written for macOS, not run here.
+namespace {
+struct Interpose {
+  const void* replacement;
+  const void* replacee;
+};
+__attribute__((used, section("__DATA,__interpose")))
+Interpose kTime = {reinterpret_cast<const void*>(&fakeTime),
+                   reinterpret_cast<const void*>(&time)};
+}  // namespace
+#else
+// The dynamic linker takes the first time() that it finds, this one.
+extern "C" time_t time(time_t* p) { return fakeTime(p); }
+#endif
+// ---- end of platform section ----

@@ -15,15 +15,8 @@
 // METER_WRITES="K P E" fails call K to write() on standard output, counted
 // from 1, with errno E; given P > 0, that call writes P bytes and returns, and
 // the call after it fails. K = 0 fails none. Every other write goes through.
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
-#ifdef __APPLE__
-#include <malloc/malloc.h>
-#define malloc_usable_size malloc_size
-#else
-#include <malloc.h>
-#endif
 
 #include <cstdint>
 #include <cstdio>
@@ -31,6 +24,8 @@
 #include <new>
 
 namespace {
+
+size_t usable(void* p);  // the bytes that malloc gave p
 
 size_t held, peak, largest;
 unsigned long long draws;
@@ -50,7 +45,7 @@ void* take(size_t n) {
   if (n > largest) largest = n;
   void* p = malloc(n ? n : 1);
   if (!p) throw std::bad_alloc();
-  size_t u = malloc_usable_size(p);
+  size_t u = usable(p);
   size_t limit = spent ? size_t(1) << 20 : cap();
   if (u > limit || held > limit - u) {
     free(p);
@@ -64,26 +59,84 @@ void* take(size_t n) {
 
 void give(void* p) {
   if (!p) return;
-  held -= malloc_usable_size(p);
+  held -= usable(p);
   free(p);
 }
 
+void* takeOne(size_t n) { return take(n); }
+void giveOne(void* p) noexcept { give(p); }
+void giveSized(void* p, size_t) noexcept { give(p); }
+
 }  // namespace
 
-void* operator new(size_t n) { return take(n); }
-void* operator new[](size_t n) { return take(n); }
-void operator delete(void* p) noexcept { give(p); }
-void operator delete[](void* p) noexcept { give(p); }
-void operator delete(void* p, size_t) noexcept { give(p); }
-void operator delete[](void* p, size_t) noexcept { give(p); }
+// ---- Platform: how the meter stands in for operator new and rand(), and the
+// write trap, on x86-64 Linux only ----
+#ifdef __APPLE__
+#include <malloc/malloc.h>
+
+// dyld binds the program's calls to the C++ and C libraries' own functions,
+// so the meter replaces them through dyld's interposing section: pairs of the
+// replacement and the function that it replaces. Calls from this library
+// itself are left alone, so that its rand() is the C library's. Written for
+// macOS, not run here.
+namespace {
+
+size_t usable(void* p) { return malloc_size(p); }
+
+int meterRand() {
+  draws++;
+  return rand();
+}
+
+struct Interpose {
+  const void* replacement;
+  const void* replacee;
+};
+// Pairs of function addresses, set when the library is loaded, before dyld
+// reads them: no initializer may run first.
+#define REPLACE(type, replacement, replacee)                        \
+  {                                                                 \
+    reinterpret_cast<const void*>(static_cast<type*>(replacement)), \
+        reinterpret_cast<const void*>(static_cast<type*>(replacee)) \
+  }
+using New = void*(size_t);
+using Delete = void(void*) noexcept;
+using SizedDelete = void(void*, size_t) noexcept;
+using Rand = int();
+__attribute__((used, section("__DATA,__interpose"))) Interpose kMeter[] = {
+    REPLACE(New, takeOne, ::operator new),
+    REPLACE(New, takeOne, ::operator new[]),
+    REPLACE(Delete, giveOne, ::operator delete),
+    REPLACE(Delete, giveOne, ::operator delete[]),
+    REPLACE(SizedDelete, giveSized, ::operator delete),
+    REPLACE(SizedDelete, giveSized, ::operator delete[]),
+    REPLACE(Rand, meterRand, rand),
+};
+
+}  // namespace
+#else
+#include <dlfcn.h>
+#include <malloc.h>
+
+namespace {
+size_t usable(void* p) { return malloc_usable_size(p); }
+}  // namespace
+
+// The dynamic linker takes the first definition that it finds, these.
+void* operator new(size_t n) { return takeOne(n); }
+void* operator new[](size_t n) { return takeOne(n); }
+void operator delete(void* p) noexcept { giveOne(p); }
+void operator delete[](void* p) noexcept { giveOne(p); }
+void operator delete(void* p, size_t n) noexcept { giveSized(p, n); }
+void operator delete[](void* p, size_t n) noexcept { giveSized(p, n); }
 
 extern "C" int rand() {
   static auto next = reinterpret_cast<int (*)()>(dlsym(RTLD_NEXT, "rand"));
   draws++;
   return next();
 }
+#endif
 
-// ---- Platform: the write trap, on x86-64 Linux only ----
 #if defined(__linux__) && defined(__x86_64__)
 #include <linux/audit.h>
 #include <linux/filter.h>
