@@ -7,11 +7,16 @@
 #include <new>
 #include <vector>
 
+// ---- Platform ----
 // The one query that standard C++ has no call for: the machine's physical
-// memory, in bytes, or 0 when it cannot be told.
+// memory, in bytes, or 0 when it cannot be told. And the header that the
+// platform's heap puts before each block: the Windows heap's takes two
+// pointers, glibc's a size_t.
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+
+const std::uintmax_t fejlec = 2 * sizeof(void*);
 
 std::uintmax_t memoria() {
   MEMORYSTATUSEX s;
@@ -21,12 +26,15 @@ std::uintmax_t memoria() {
 #else
 #include <unistd.h>
 
+const std::uintmax_t fejlec = sizeof(std::size_t);
+
 std::uintmax_t memoria() {
   long p = sysconf(_SC_PHYS_PAGES);
   long s = sysconf(_SC_PAGE_SIZE);
   return p > 0 && s > 0 ? std::uintmax_t(p) * std::uintmax_t(s) : 0;
 }
 #endif
+// ---- end of platform section ----
 
 #include "fvk.h"
 
@@ -89,19 +97,13 @@ int beolvas(char c) {
   return x;
 }
 
-// The heap block that holds m cells: the cells behind a header, rounded up to
-// 16 bytes, and no less than 32 bytes. glibc's header is a size_t; the Windows
-// heap's takes two pointers.
+// The heap block that holds m cells: the cells behind the heap's header,
+// rounded up to 16 bytes, and no less than 32 bytes.
 uintmax_t blokk(int m) {
   if (m == 0) {
     return 0;  // an empty row asks for no block
   }
-#ifdef _WIN32
-  const uintmax_t h = 2 * sizeof(void*);
-#else
-  const uintmax_t h = sizeof(size_t);
-#endif
-  uintmax_t b = (uintmax_t(m) * sizeof(int) + h + 15) / 16 * 16;
+  uintmax_t b = (uintmax_t(m) * sizeof(int) + fejlec + 15) / 16 * 16;
   return b < 32 ? 32 : b;
 }
 

@@ -1,5 +1,6 @@
 # 32-bit Linux build with Debian's i686 cross compiler (g++-i686-linux-gnu),
-# run under qemu-user: this kernel runs no 32-bit program itself.
+# run under qemu-user, which runs it whether or not the kernel runs 32-bit
+# programs itself.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(CMAKE_CXX_COMPILER i686-linux-gnu-g++)
