@@ -58,7 +58,7 @@ Meter readMeter(const std::string& report) {
 
 TempFile::TempFile() {
   char dir[MAX_PATH + 1], name[MAX_PATH + 1];
-  DWORD k = GetTempPathA(sizeof dir, dir);
+  DWORD k = GetTempPathA(MAX_PATH + 1, dir);
   check(k > 0 && k < sizeof dir, "GetTempPath");
   check(GetTempFileNameA(dir, "pst", 0, name) != 0, "GetTempFileName");
   path_ = name;
@@ -70,7 +70,7 @@ namespace {
 void openPipe(HANDLE& theirs, HANDLE& ours, bool forReading) {
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
   HANDLE r, w;
-  check(CreatePipe(&r, &w, &sa, 0), "CreatePipe");
+  check(CreatePipe(&r, &w, &sa, 0) != 0, "CreatePipe");
   theirs = forReading ? r : w;
   ours = forReading ? w : r;
   SetHandleInformation(ours, HANDLE_FLAG_INHERIT, 0);
@@ -116,7 +116,7 @@ class Child::Process {
     BOOL ok = CreateProcessA(PRIMSOR_PATH, &command[0], nullptr, nullptr, TRUE,
                              0, nullptr, nullptr, &si, &pi);
     for (HANDLE h : {in, out, err}) CloseHandle(h);
-    check(ok, "CreateProcess");
+    check(ok != 0, "CreateProcess");
     CloseHandle(pi.hThread);
     process_ = pi.hProcess;
     if (how.noReader) close(out_);
@@ -387,7 +387,7 @@ Outcome Child::finish(bool closeInput) {
   o.out = std::move(pending_);
   p_->finish(o.out, o.err, after(60), o);
   o.meter = readMeter(meter_.read());
-  if (kPreload) {
+  if constexpr (kPreload) {
     o.first = o.last = clock_.seconds();
   } else {
     o.first = started_;

@@ -21,7 +21,7 @@ void expectRefused(const Bad& b, const Launch& how = trapped(),
   EXPECT_EQ(o.out, b.out) << "input: " << b.input;
   EXPECT_EQ(o.err, line("hiba: " + b.err)) << "input: " << b.input;
   EXPECT_EQ(o.status, 1) << "input: " << b.input;
-  if (kWriteTrap) {
+  if constexpr (kWriteTrap) {
     EXPECT_EQ(o.meter.err, 1) << "input: " << b.input;
   }
 }
@@ -56,7 +56,7 @@ TEST(Errors, RejectsWhatIsNotADimension) {
 // bytes again: standard output holds the run's output up to where that write
 // failed and nothing after it, not even what failed sent a second time.
 TEST(Errors, StopsForGoodAtAFailedWrite) {
-  if (!kWriteTrap) GTEST_SKIP() << "no write trap on this platform";
+  if constexpr (!kWriteTrap) GTEST_SKIP() << "no write trap on this platform";
   struct Case {
     int n, m;
     WriteFault fault;
@@ -81,7 +81,7 @@ TEST(Errors, StopsForGoodAtAFailedWrite) {
 }
 
 TEST(Errors, ReportsAVerdictThatCannotBeWritten) {
-  if (!kWriteTrap) GTEST_SKIP() << "no write trap on this platform";
+  if constexpr (!kWriteTrap) GTEST_SKIP() << "no write trap on this platform";
   for (bool yes : {true, false}) {
     unsigned seed = seedWhere(2, 3, [yes](const Matrix& a) {
       return (allPrime(a[0]) || allPrime(a[1])) == yes;
@@ -96,7 +96,7 @@ TEST(Errors, ReportsAVerdictThatCannotBeWritten) {
 }
 
 TEST(Errors, ReportsOutputThatCannotBeWritten) {
-  if (!kDevFull) GTEST_SKIP() << "no /dev/full on this platform";
+  if constexpr (!kDevFull) GTEST_SKIP() << "no /dev/full on this platform";
   for (const char* input : {"2 3\n", "", "0 0\n"}) {
     Outcome o = run(input, 5, {"/dev/full"});
     EXPECT_EQ(o.err, line("hiba: " + kUnwritable)) << input;
@@ -107,7 +107,7 @@ TEST(Errors, ReportsOutputThatCannotBeWritten) {
 // A long row that fills the device stops at the piece that did not fit,
 // instead of drawing the rest of the row first.
 TEST(Errors, StopsAtTheFirstWriteThatFails) {
-  if (!kLimits) GTEST_SKIP() << "no file-size limit on this platform";
+  if constexpr (!kLimits) GTEST_SKIP() << "no file-size limit on this platform";
   TempFile out;
   const unsigned long long limit = 100000;
   Outcome o = run("1 1000000\n", 5, {out.path(), 0, limit});
@@ -123,7 +123,7 @@ TEST(Errors, StopsAtTheFirstWriteThatFails) {
 // Each row goes out before the next is drawn: a file-size limit in row 10 of a
 // tall matrix ends the run there, with exactly the bytes that fit.
 TEST(Errors, WritesEachRowBeforeTheNext) {
-  if (!kLimits) GTEST_SKIP() << "no file-size limit on this platform";
+  if constexpr (!kLimits) GTEST_SKIP() << "no file-size limit on this platform";
   TempFile out;
   const size_t limit = kPrompts.size() + 10 * 7 + 3;
   Outcome o = run("100000 3\n", 5, {out.path(), 0, limit});
@@ -140,7 +140,7 @@ TEST(Errors, EndsWhenTheReaderHasGone) {
   Launch how;
   how.noReader = true;
   Outcome o = run("2 3\n", 5, how);
-  if (kPipeSignal != 0) {
+  if constexpr (kPipeSignal != 0) {
     EXPECT_EQ(o.signal, kPipeSignal);
     EXPECT_EQ(o.err, "");
   } else {

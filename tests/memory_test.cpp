@@ -22,11 +22,18 @@ constexpr unsigned long long MiB = 1 << 20;
 const std::string kMemory = line("hiba: a matrix nem fer el a memoriaban");
 
 // The sanitizers own operator new and the address space: the meter sees no
-// request there, and their shadow memory needs more than a limit allows.
+// request there, and their shadow memory needs more than a limit allows. An
+// address-space limit is known to hold with glibc.
 #ifdef PRIMSOR_SANITIZE
 constexpr bool kHeapMetered = false;
+constexpr bool kAddressLimit = false;
 #else
 constexpr bool kHeapMetered = kPreload;
+#ifdef __GLIBC__
+constexpr bool kAddressLimit = true;
+#else
+constexpr bool kAddressLimit = false;
+#endif
 #endif
 
 std::string dims(long long n, long long m) {
@@ -34,15 +41,15 @@ std::string dims(long long n, long long m) {
 }
 
 // Refused before any memory for t is asked for, under an address-space limit
-// in case it is not, where there are both.
+// in case it is not, where there is one.
 void expectRefusedAtOnce(const std::string& input) {
   Launch how;
-  if (kHeapMetered && kLimits) how.addressSpace = 1024 * MiB;
+  if constexpr (kAddressLimit) how.addressSpace = 1024 * MiB;
   Outcome o = run(input, 5, how);
   EXPECT_EQ(o.out, kPrompts) << input;
   EXPECT_EQ(o.err, kMemory) << input;
   EXPECT_EQ(o.status, 1) << input;
-  if (kHeapMetered) {
+  if constexpr (kHeapMetered) {
     EXPECT_GE(o.meter.largest, 0) << input << "no report from the meter";
     EXPECT_LT(o.meter.largest, 1 << 20) << input;
   }
@@ -61,8 +68,10 @@ TEST(Memory, RefusesWhatTheVectorsCannotIndex) {
   const size_t cells = std::vector<int>().max_size();
   if (rows >= INT_MAX && cells >= INT_MAX)
     GTEST_SKIP() << "the vectors of this build index every int";
-  if (rows < INT_MAX) expectRefusedAtOnce(dims(rows + 1, 0));
-  if (cells < INT_MAX) expectRefusedAtOnce(dims(1, cells + 1));
+  if (rows < INT_MAX)
+    expectRefusedAtOnce(dims(static_cast<long long>(rows) + 1, 0));
+  if (cells < INT_MAX)
+    expectRefusedAtOnce(dims(1, static_cast<long long>(cells) + 1));
 }
 
 // The costs measured are glibc's.
@@ -203,7 +212,8 @@ TEST(Memory, GivesTheWholeMatrixBackBeforeTheMessage) {
   EXPECT_EQ(o.err, kMemory);
   EXPECT_EQ(o.status, 1);
   EXPECT_GT(o.meter.peak, 30 * static_cast<long long>(MiB));
-  if (kWriteTrap) {  // the meter sees the message's write only through it
+  if constexpr (kWriteTrap) {  // the meter sees the message's write only
+                               // through it
     EXPECT_GE(o.meter.errHeld, 0) << "no write to standard error seen";
     EXPECT_LT(o.meter.errHeld, static_cast<long long>(MiB));
   }

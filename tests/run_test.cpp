@@ -46,7 +46,7 @@ TEST(Run, PrintsTheDrawnMatrixAndItsVerdict) {
 }
 
 TEST(Run, AnswersIgenExactlyForAPrimeDigit) {
-  if (!kPreload) GTEST_SKIP() << kNoChosenSecond;
+  if constexpr (!kPreload) GTEST_SKIP() << kNoChosenSecond;
   for (int d = 0; d <= 9; d++) {
     unsigned seed =
         seedWhere(1, 1, [d](const Matrix& a) { return a[0][0] == d; });
@@ -57,7 +57,7 @@ TEST(Run, AnswersIgenExactlyForAPrimeDigit) {
 }
 
 TEST(Run, FindsAnAllPrimeRowWhereverItIs) {
-  if (!kPreload) GTEST_SKIP() << kNoChosenSecond;
+  if constexpr (!kPreload) GTEST_SKIP() << kNoChosenSecond;
   auto onlyRow = [](size_t k) {
     return [k](const Matrix& a) {
       for (size_t i = 0; i < a.size(); i++)
@@ -114,7 +114,8 @@ TEST(Run, PromptsBeforeEachRead) {
 
 // The clock is read only once both numbers are in.
 TEST(Run, SeedsOnceBothNumbersAreIn) {
-  if (!kPreload) GTEST_SKIP() << "the clock cannot be moved without a preload";
+  if constexpr (!kPreload)
+    GTEST_SKIP() << "the clock cannot be moved without a preload";
   Clock clock(1000);
   Child c(clock);
   EXPECT_EQ(c.readUntil(": "), "kerem n-t: ");
@@ -147,7 +148,7 @@ TEST(Run, PrintsLongRowsWhole) {
 // Each prompt, each row (each 64 KiB piece of a long row) and the answer goes
 // out in one write of its own, so that no other writer cuts into it.
 TEST(Run, WritesEachPieceInOneWrite) {
-  if (!kWriteTrap) GTEST_SKIP() << "no write trap on this platform";
+  if constexpr (!kWriteTrap) GTEST_SKIP() << "no write trap on this platform";
   struct Case {
     int n, m;
     long long writes;
