@@ -30,9 +30,6 @@ void expectWhole(int n, int m, long long seconds) {
   EXPECT_EQ(o.status, 0);
 }
 
-const char* const kNoChosenSecond =
-    "the clock cannot be pinned to a chosen second without a preload";
-
 }  // namespace
 
 TEST(Run, PrintsTheDrawnMatrixAndItsVerdict) {
@@ -46,7 +43,8 @@ TEST(Run, PrintsTheDrawnMatrixAndItsVerdict) {
 }
 
 TEST(Run, AnswersIgenExactlyForAPrimeDigit) {
-  if constexpr (!kPreload) GTEST_SKIP() << kNoChosenSecond;
+  if constexpr (!kPreload)
+    GTEST_SKIP() << "the clock cannot be pinned without a preload";
   for (int d = 0; d <= 9; d++) {
     unsigned seed =
         seedWhere(1, 1, [d](const Matrix& a) { return a[0][0] == d; });
@@ -57,7 +55,8 @@ TEST(Run, AnswersIgenExactlyForAPrimeDigit) {
 }
 
 TEST(Run, FindsAnAllPrimeRowWhereverItIs) {
-  if constexpr (!kPreload) GTEST_SKIP() << kNoChosenSecond;
+  if constexpr (!kPreload)
+    GTEST_SKIP() << "the clock cannot be pinned without a preload";
   auto onlyRow = [](size_t k) {
     return [k](const Matrix& a) {
       for (size_t i = 0; i < a.size(); i++)
