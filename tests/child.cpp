@@ -170,13 +170,14 @@ class Child::Process {
       }
       if (!got) Sleep(1);
     }
-    if (out_ || err_) TerminateProcess(process_, 1);  // hung
+    bool hung = out_ || err_;
+    if (hung) TerminateProcess(process_, 1);
     WaitForSingleObject(process_, INFINITE);
     DWORD status = 0;
     GetExitCodeProcess(process_, &status);
     CloseHandle(process_);
     process_ = nullptr;
-    o.status = static_cast<int>(status);
+    o.status = hung ? -1 : static_cast<int>(status);  // as if by a signal
   }
 
  private:
