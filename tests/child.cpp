@@ -1,5 +1,7 @@
 #include "child.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -55,6 +57,8 @@ Meter readMeter(const std::string& report) {
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
 
 TempFile::TempFile() {
   char dir[MAX_PATH + 1], name[MAX_PATH + 1];
@@ -93,7 +97,8 @@ int drain(HANDLE h, std::string& to) {
 
 class Child::Process {
  public:
-  Process(const Launch& how, const std::string&, const std::string&) {
+  Process(const Launch& how, const std::string&, const std::string&)
+      : commitCap_(how.commitCap) {
     HANDLE in, out, err;
     openPipe(in, in_, true);
     openPipe(out, out_, false);
@@ -157,9 +162,10 @@ class Child::Process {
   }
 
   // Reads both streams to their end, and the exit status; a program that has
-  // not ended by the deadline is ended.
+  // not ended by the deadline, or that commits more than its cap, is ended.
   void finish(std::string& out, std::string& err, Deadline d, Outcome& o) {
-    while ((out_ || err_) && msLeft(d) > 0) {
+    while ((out_ || err_) && msLeft(d) > 0 && !o.capped) {
+      o.capped = commitCap_ && committed() > commitCap_;
       int got = 0;
       for (auto [h, to] : {std::pair<HANDLE*, std::string*>{&out_, &out},
                            std::pair<HANDLE*, std::string*>{&err_, &err}}) {
@@ -170,17 +176,25 @@ class Child::Process {
       }
       if (!got) Sleep(1);
     }
-    bool hung = out_ || err_;
-    if (hung) TerminateProcess(process_, 1);
+    o.hung = (out_ || err_) && !o.capped;
+    if (o.hung || o.capped) TerminateProcess(process_, 1);
     WaitForSingleObject(process_, INFINITE);
     DWORD status = 0;
     GetExitCodeProcess(process_, &status);
     CloseHandle(process_);
     process_ = nullptr;
-    o.status = hung ? -1 : static_cast<int>(status);  // as if by a signal
+    o.status = o.hung || o.capped ? -1 : static_cast<int>(status);
   }
 
  private:
+  // The bytes that the program has committed, private and not shared.
+  unsigned long long committed() const {
+    PROCESS_MEMORY_COUNTERS c{};
+    c.cb = sizeof c;
+    return GetProcessMemoryInfo(process_, &c, sizeof c) ? c.PagefileUsage : 0;
+  }
+
+  unsigned long long commitCap_;
   static void close(HANDLE& h) {
     if (h) CloseHandle(h);
     h = nullptr;
@@ -260,6 +274,8 @@ class Child::Process {
     env.push_back("FAKE_TIME_FILE=" + clockFile);
     env.push_back("METER_FILE=" + meterFile);
     if (how.heapCap) env.push_back("METER_CAP=" + std::to_string(how.heapCap));
+    if (how.clockAtFirstNew >= 0)
+      env.push_back("METER_CLOCK=" + std::to_string(how.clockAtFirstNew));
     if (how.trapWrites)
       env.push_back("METER_WRITES=" + std::to_string(how.fault.call) + " " +
                     std::to_string(how.fault.after) + " " +
@@ -329,13 +345,14 @@ class Child::Process {
       for (int k = 0; k < 2; k++)
         if (p[k].revents && !drain(p[k].fd, *to[k])) p[k].fd = -1;
     }
-    if (p[0].fd >= 0 || p[1].fd >= 0) kill(pid_, SIGKILL);  // hung
+    o.hung = p[0].fd >= 0 || p[1].fd >= 0;
+    if (o.hung) kill(pid_, SIGKILL);
 
     int status = 0;
     waitpid(pid_, &status, 0);
     pid_ = -1;
     o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    o.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    o.signal = WIFSIGNALED(status) && !o.hung ? WTERMSIG(status) : 0;
   }
 
  private:
@@ -370,7 +387,10 @@ Child::Child(const Clock& clock, const Launch& how) : clock_(clock) {
 
 Child::~Child() = default;
 
-void Child::send(const std::string& s) { p_->send(s); }
+void Child::send(const std::string& s) {
+  sent_ += s;
+  p_->send(s);
+}
 
 std::string Child::readUntil(const std::string& until) {
   p_->readOut(pending_, after(10),
@@ -386,7 +406,10 @@ Outcome Child::finish(bool closeInput) {
   if (closeInput) p_->closeInput();
   Outcome o;
   o.out = std::move(pending_);
-  p_->finish(o.out, o.err, after(60), o);
+  p_->finish(o.out, o.err, after(kDeadline), o);
+  if (o.hung)
+    ADD_FAILURE() << "the run hung: ended after " << kDeadline
+                  << " s; its input: \"" << sent_ << "\"";
   o.meter = readMeter(meter_.read());
   if constexpr (kPreload) {
     o.first = o.last = clock_.seconds();

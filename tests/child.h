@@ -15,8 +15,12 @@ constexpr bool kPreload = false;
 constexpr bool kLimits = false;
 // A write to a pipe whose reader has gone fails; no signal ends the run.
 constexpr int kPipeSignal = 0;
+// The committed memory of a running program can be read, as the test watches
+// it (GetProcessMemoryInfo).
+constexpr bool kCommitWatch = true;
 #else
 #include <csignal>
+constexpr bool kCommitWatch = false;
 constexpr bool kPreload = true;
 constexpr bool kLimits = true;  // setrlimit()
 constexpr int kPipeSignal = SIGPIPE;
@@ -81,6 +85,12 @@ struct Launch {
   bool trapWrites = false;              // count the writes, fail `fault`
   WriteFault fault = {};
   bool noReader = false;  // standard output a pipe whose reader has gone
+  // Where the clock is pinned (kPreload): the seconds that it moves to at the
+  // program's first request to operator new; -1: it stays.
+  long long clockAtFirstNew = -1;
+  // Where the commit is watched (kCommitWatch): the run is ended once its
+  // committed memory passes this many bytes; 0: never.
+  unsigned long long commitCap = 0;
 };
 
 // Writes counted, and the one that `fault` names failed.
@@ -104,8 +114,10 @@ struct Meter {
 
 struct Outcome {
   std::string out, err;
-  int status = -1;  // exit status; -1 when ended by a signal
-  int signal = 0;   // the signal that ended it
+  int status = -1;      // exit status; -1 when ended by a signal or by the test
+  int signal = 0;       // the signal that ended it
+  bool hung = false;    // ended at its deadline, and reported as a failure
+  bool capped = false;  // ended for passing Launch::commitCap
   Meter meter;
   // The seconds that the program's clock can have read: the pinned one, or
   // those from just before the start to just after the end.
@@ -124,8 +136,11 @@ class Child {
   // `until`; stops short if the program ends or 10 seconds pass first.
   std::string readUntil(const std::string& until);
   // Reads both streams to their end and waits; standard input is closed first
-  // unless `closeInput` is false.
+  // unless `closeInput` is false. A run that has not ended kDeadline seconds
+  // after this call is ended, and reported as a test failure naming what it
+  // was sent.
   Outcome finish(bool closeInput = true);
+  static constexpr int kDeadline = 20;
 
  private:
   class Process;  // the platform's own
@@ -133,6 +148,7 @@ class Child {
   long long started_ = 0;
   std::unique_ptr<Process> p_;
   std::string pending_;
+  std::string sent_;
   TempFile meter_;
 };
 

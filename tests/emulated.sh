@@ -18,6 +18,10 @@ stop_wine() { command -v wineserver >/dev/null && wineserver -k 2>/dev/null; }
 trap 'stop_wine; rm -rf "$tmp"' EXIT
 failed=0
 
+# Every run has a deadline: one that passes it is ended and reported as a hang.
+deadline=60
+limited() { timeout -k 5 "$deadline" "$@"; }
+
 # Wine's server must outlive each run: one that a run started under its
 # limits would fail under them itself. It needs its prefix to exist.
 if [[ ${emulator[0]##*/} == wine* ]]; then
@@ -25,14 +29,23 @@ if [[ ${emulator[0]##*/} == wine* ]]; then
 fi
 # This toolchain's line end. The first start of an emulator may set itself up
 # and say so on stderr.
-"${emulator[@]}" "$expect" line '' >"$tmp/eol" 2>/dev/null
+limited "${emulator[@]}" "$expect" line '' >"$tmp/eol" 2>/dev/null
+
+# hung STATUS WHAT: reports a run that its deadline ended.
+hung() {
+  if (($1 == 124 || $1 == 137)); then
+    echo "FAIL $2: hung, ended after $deadline s"
+    failed=1
+  fi
+}
 
 # run INPUT [PREFIX...]: the output, errors and status of one run in $tmp.
 run() {
   local input=$1
   shift
-  printf '%s' "$input" | "$@" "$primsor" >"$tmp/out" 2>"$tmp/err"
+  printf '%s' "$input" | limited "$@" "$primsor" >"$tmp/out" 2>"$tmp/err"
   echo $? >"$tmp/status"
+  hung "$(cat "$tmp/status")" "'${input%$'\n'}'"
 }
 
 # same WHAT WANT GOT: compares two files, showing line ends as well.
@@ -61,7 +74,7 @@ line() {
 # emulator's own and is tried once more; what it said shows if that fails too.
 seeded() {
   for _ in 1 2; do
-    if "${emulator[@]}" "$expect" "$@" "$tmp/out" >"$tmp/seeded" \
+    if limited "${emulator[@]}" "$expect" "$@" "$tmp/out" >"$tmp/seeded" \
       2>"$tmp/seeded-err" && [[ -s $tmp/seeded ]]; then
       cat "$tmp/seeded"
       return 0
@@ -100,8 +113,9 @@ refused() {
 
 # full: standard output on a device with no room left.
 full() {
-  printf '2 3\n' | "${emulator[@]}" "$primsor" >/dev/full 2>"$tmp/err"
+  printf '2 3\n' | limited "${emulator[@]}" "$primsor" >/dev/full 2>"$tmp/err"
   echo $? >"$tmp/status"
+  hung "$(cat "$tmp/status")" "'2 3' on /dev/full"
   line 'hiba: a kimenet nem irhato' >"$tmp/want"
   same 'full output: errors' "$tmp/want" "$tmp/err"
   status 1 'full output'
@@ -126,7 +140,7 @@ if [[ ${ONLY:-} != faults ]]; then
   refused $'3x\n' "$nm" 'm nem egesz szam' "${emulator[@]}"
   refused $'0 -2147483649\n' "$nm" 'm nem lehet negativ' "${emulator[@]}"
   refused $'2147483647 2147483647\n' "$nm" "$memory" "${emulator[@]}"
-  if [[ $("${emulator[@]}" "$expect" bits) == 32* ]]; then
+  if [[ $(limited "${emulator[@]}" "$expect" bits) == 32* ]]; then
     # Beyond what the vectors can index: cells in a row, then rows.
     refused $'1 600000000\n' "$nm" "$memory" "${emulator[@]}"
     refused $'178956971 0\n' "$nm" "$memory" "${emulator[@]}"

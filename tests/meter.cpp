@@ -9,9 +9,13 @@
 //            error, when METER_WRITES is set (-1 otherwise)
 //   errheld  the heap bytes held at the first write to standard error, when
 //            METER_WRITES is set (-1 otherwise, or with no such write)
-// METER_CAP, in bytes, makes operator new fail past that much held. Once it
-// has failed, memory counts as spent: new succeeds again only while the
-// program holds under 1 MiB, as it does once it has given its matrix back.
+// METER_CAP, in bytes, leaves operator new no room past that much held, and
+// then it does what the standard one does: calls the new-handler and tries
+// again, or throws bad_alloc when there is none. Once it has found no room,
+// memory counts as spent: new succeeds again only while the program holds
+// under 1 MiB, as it does once it has given its matrix back.
+// METER_CLOCK, in seconds, moves the fake clock there at the first request to
+// operator new.
 // METER_WRITES="K P E" fails call K to write() on standard output, counted
 // from 1, with errno E; given P > 0, that call writes P bytes and returns, and
 // the call after it fails. K = 0 fails none. Every other write goes through.
@@ -21,6 +25,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -41,19 +46,48 @@ size_t cap() {
   return c;
 }
 
-void* take(size_t n) {
-  if (n > largest) largest = n;
+// One try at n bytes within the cap; null when there is no room.
+void* tryTake(size_t n) {
   void* p = malloc(n ? n : 1);
-  if (!p) throw std::bad_alloc();
+  if (!p) return nullptr;
   size_t u = usable(p);
   size_t limit = spent ? size_t(1) << 20 : cap();
   if (u > limit || held > limit - u) {
     free(p);
     spent = true;
-    throw std::bad_alloc();
+    return nullptr;
   }
   held += u;
   if (held > peak) peak = held;
+  return p;
+}
+
+// As the standard operator new: with no room, the installed new-handler is
+// called and the request tried again, and bad_alloc is thrown only when there
+// is no handler.
+// METER_CLOCK: the seconds that the fake time() answers from the first
+// request to operator new on, written over FAKE_TIME_FILE without the heap.
+void moveClock() {
+  static bool moved = false;
+  const char* s = getenv("METER_CLOCK");
+  const char* f = getenv("FAKE_TIME_FILE");
+  if (moved || !s) return;
+  moved = true;
+  int fd = f ? open(f, O_WRONLY | O_TRUNC | O_CLOEXEC) : -1;
+  size_t k = strlen(s);
+  if (fd < 0 || write(fd, s, k) != static_cast<ssize_t>(k)) abort();
+  close(fd);
+}
+
+void* take(size_t n) {
+  moveClock();
+  if (n > largest) largest = n;
+  void* p;
+  while (!(p = tryTake(n))) {
+    std::new_handler h = std::get_new_handler();
+    if (!h) throw std::bad_alloc();
+    h();
+  }
   return p;
 }
 

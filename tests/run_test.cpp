@@ -111,12 +111,15 @@ TEST(Run, PromptsBeforeEachRead) {
   EXPECT_EQ(o.status, 0);
 }
 
-// The clock is read only once both numbers are in.
+// The clock is read once both numbers are in, and before t is sized: it moves
+// between the two reads, and again as the program first asks for memory.
 TEST(Run, SeedsOnceBothNumbersAreIn) {
   if constexpr (!kPreload)
     GTEST_SKIP() << "the clock cannot be moved without a preload";
   Clock clock(1000);
-  Child c(clock);
+  Launch how;
+  how.clockAtFirstNew = 3000;
+  Child c(clock, how);
   EXPECT_EQ(c.readUntil(": "), "kerem n-t: ");
   c.send("2\n");
   EXPECT_EQ(c.readUntil(": "), "kerem m-t: ");
@@ -125,6 +128,7 @@ TEST(Run, SeedsOnceBothNumbersAreIn) {
   Outcome o = c.finish();
   EXPECT_EQ(kPrompts + o.out, output(draw(2, 3, 2000)));
   EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(clock.read(), "3000") << "the clock did not move at the first new";
 }
 
 // Input stays open: the run must finish on what it has.
