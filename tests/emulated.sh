@@ -85,17 +85,20 @@ seeded() {
   return 1
 }
 
-# whole N M: a valid run; its seed is the second it read the clock in.
+# whole N M [PREFIX...]: a valid run; its seed is the second it read the clock
+# in.
 whole() {
-  local t0 t1
+  local t0 t1 n=$1 m=$2
+  shift 2
+  (($#)) || set -- "${emulator[@]}"
   t0=$(date +%s)
-  run "$1 $2"$'\n' "${emulator[@]}"
+  run "$n $m"$'\n' "$@"
   t1=$(date +%s)
-  seeded "$1" "$2" "$t0" "$t1" >"$tmp/want"
-  same "$1 x $2" "$tmp/want" "$tmp/out"
+  seeded "$n" "$m" "$t0" "$t1" >"$tmp/want"
+  same "$n x $m" "$tmp/want" "$tmp/out"
   : >"$tmp/none"
-  same "$1 x $2: errors" "$tmp/none" "$tmp/err"
-  status 0 "$1 x $2"
+  same "$n x $m: errors" "$tmp/none" "$tmp/err"
+  status 0 "$n x $m"
 }
 
 # refused INPUT PROMPTS MESSAGE [PREFIX...]: one error line and status 1.
@@ -140,6 +143,12 @@ if [[ ${ONLY:-} != faults ]]; then
   refused $'3x\n' "$nm" 'm nem egesz szam' "${emulator[@]}"
   refused $'0 -2147483649\n' "$nm" 'm nem lehet negativ' "${emulator[@]}"
   refused $'2147483647 2147483647\n' "$nm" "$memory" "${emulator[@]}"
+  # A machine of just over 4 GiB, whose size in bytes a 32-bit long cannot
+  # hold, holds a 4 MB matrix.
+  if [[ -n ${FAKE_MEMORY_LIB:-} ]]; then
+    whole 1000 1000 "${emulator[@]}" -E LD_PRELOAD="$FAKE_MEMORY_LIB" \
+      -E FAKE_MEMORY=$((4 * 1024 * 1024 * 1024 + 1024 * 1024))
+  fi
   if [[ $(limited "${emulator[@]}" "$expect" bits) == 32* ]]; then
     # Beyond what the vectors can index: cells in a row, then rows.
     refused $'1 600000000\n' "$nm" "$memory" "${emulator[@]}"

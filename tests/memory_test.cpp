@@ -4,6 +4,7 @@
 // on Windows the test watches the program's commit instead.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -154,8 +155,10 @@ TEST(Memory, RefusesExactlyOneRowBeyondTheMachine) {
     unsigned long long n = physical() / rowCost(m);
     if (n >= INT_MAX || n >= rows) continue;  // the machine holds every row
     if constexpr (kCommitWatch) {
-      // Only a row table that can be committed shows that it was asked for.
-      if (n * sizeof(std::vector<int>) > physical() / 2) continue;
+      // Only a row table that can be committed, within half the machine and
+      // an eighth of the address space, shows that it was asked for.
+      unsigned long long table = n * sizeof(std::vector<int>);
+      if (table > physical() / 2 || table > SIZE_MAX / 8) continue;
     }
     expectRefusedAtOnce(dims(static_cast<long long>(n + 1), m));
     std::string at = dims(static_cast<long long>(n), m);
@@ -181,6 +184,8 @@ TEST(Memory, RefusesExactlyOneRowBeyondTheMachine) {
 // for a small one: rows near the top of the int range whose total comes to
 // just past 2^64, which a product would wrap to a few GB, within the machine.
 TEST(Memory, RefusesAMatrixBeyondSixtyFourBits) {
+  if (std::vector<int>().max_size() < INT_MAX)
+    GTEST_SKIP() << "the vectors of this build refuse such rows by themselves";
   const unsigned long long memory = physical();
   bool found = false;
   for (unsigned long long m = INT_MAX; m > INT_MAX - 1000000ull && !found;
@@ -282,7 +287,10 @@ TEST(Memory, RunsLargeMatricesThatFit) {
   struct Case {
     int n, m;
   };
-  for (Case c : {Case{1000000, 1}, Case{2000, 3000}, Case{0, INT_MAX}}) {
+  // No rows of the longest that the vectors allow.
+  const int longest = static_cast<int>(
+      std::min<size_t>(INT_MAX, std::vector<int>().max_size()));
+  for (Case c : {Case{1000000, 1}, Case{2000, 3000}, Case{0, longest}}) {
     TempFile out;
     Launch how;
     how.stdoutPath = out.path();
