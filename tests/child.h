@@ -26,6 +26,14 @@ constexpr bool kLimits = true;  // setrlimit()
 constexpr int kPipeSignal = SIGPIPE;
 #endif
 
+// Whether the preloaded meter stands in for the program's operator new: the
+// sanitizers own it.
+#ifdef PRIMSOR_SANITIZE
+constexpr bool kMeteredNew = false;
+#else
+constexpr bool kMeteredNew = kPreload;
+#endif
+
 // Whether the preloaded meter can trap the program's writes here.
 #if defined(__linux__) && defined(__x86_64__)
 constexpr bool kWriteTrap = true;
@@ -85,8 +93,9 @@ struct Launch {
   bool trapWrites = false;              // count the writes, fail `fault`
   WriteFault fault = {};
   bool noReader = false;  // standard output a pipe whose reader has gone
-  // Where the clock is pinned (kPreload): the seconds that it moves to at the
-  // program's first request to operator new; -1: it stays.
+  // Where the meter stands in for operator new (kMeteredNew): the seconds
+  // that the pinned clock moves to at the program's first request; -1: it
+  // stays.
   long long clockAtFirstNew = -1;
   // Where the commit is watched (kCommitWatch): the run is ended once its
   // committed memory passes this many bytes; 0: never.

@@ -58,16 +58,19 @@ constexpr bool kAddressLimit = false;
 size_t heapUsed() { return 0; }
 #endif
 
+constexpr bool kHeapMetered = kMeteredNew;
 #ifdef PRIMSOR_SANITIZE
-constexpr bool kHeapMetered = false;
 constexpr const char* kNoRowCost = "the sanitizers own the heap";
 #else
-constexpr bool kHeapMetered = kPreload;
 constexpr const char* kNoRowCost =
     kMeasuredHeap || kCommitWatch
         ? ""
         : "a row's cost is known for glibc's heap and the Windows heap only";
 #endif
+
+// The vectors of a 32-bit build index fewer rows, and fewer cells, than an
+// int counts.
+constexpr bool k32Bit = sizeof(size_t) < 8;
 // ---- end of platform section ----
 
 namespace {
@@ -131,14 +134,14 @@ TEST(Memory, RefusesTheLargestDimensions) {
 // The vectors of a 32-bit build cannot index every int: one row or one cell
 // beyond what they hold is refused, whatever the machine holds.
 TEST(Memory, RefusesWhatTheVectorsCannotIndex) {
+  if constexpr (!k32Bit)
+    GTEST_SKIP() << "the vectors of a 64-bit build index every int";
   const size_t rows = std::vector<std::vector<int>>().max_size();
   const size_t cells = std::vector<int>().max_size();
-  if (rows >= INT_MAX && cells >= INT_MAX)
-    GTEST_SKIP() << "the vectors of this build index every int";
-  if (rows < INT_MAX)
-    expectRefusedAtOnce(dims(static_cast<long long>(rows) + 1, 0));
-  if (cells < INT_MAX)
-    expectRefusedAtOnce(dims(1, static_cast<long long>(cells) + 1));
+  ASSERT_LT(rows, size_t(INT_MAX));
+  ASSERT_LT(cells, size_t(INT_MAX));
+  expectRefusedAtOnce(dims(static_cast<long long>(rows) + 1, 0));
+  expectRefusedAtOnce(dims(1, static_cast<long long>(cells) + 1));
 }
 
 // The most rows of m cells that the machine holds is the boundary: one row
@@ -184,8 +187,9 @@ TEST(Memory, RefusesExactlyOneRowBeyondTheMachine) {
 // for a small one: rows near the top of the int range whose total comes to
 // just past 2^64, which a product would wrap to a few GB, within the machine.
 TEST(Memory, RefusesAMatrixBeyondSixtyFourBits) {
-  if (std::vector<int>().max_size() < INT_MAX)
-    GTEST_SKIP() << "the vectors of this build refuse such rows by themselves";
+  if constexpr (k32Bit)
+    GTEST_SKIP() << "the vectors of a 32-bit build refuse such rows by "
+                    "themselves";
   const unsigned long long memory = physical();
   bool found = false;
   for (unsigned long long m = INT_MAX; m > INT_MAX - 1000000ull && !found;

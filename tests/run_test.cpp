@@ -118,7 +118,7 @@ TEST(Run, SeedsOnceBothNumbersAreIn) {
     GTEST_SKIP() << "the clock cannot be moved without a preload";
   Clock clock(1000);
   Launch how;
-  how.clockAtFirstNew = 3000;
+  if constexpr (kMeteredNew) how.clockAtFirstNew = 3000;
   Child c(clock, how);
   EXPECT_EQ(c.readUntil(": "), "kerem n-t: ");
   c.send("2\n");
@@ -128,7 +128,10 @@ TEST(Run, SeedsOnceBothNumbersAreIn) {
   Outcome o = c.finish();
   EXPECT_EQ(kPrompts + o.out, output(draw(2, 3, 2000)));
   EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(clock.read(), "3000") << "the clock did not move at the first new";
+  if constexpr (kMeteredNew) {
+    EXPECT_EQ(clock.read(), "3000")
+        << "the clock did not move at the first new";
+  }
 }
 
 // Input stays open: the run must finish on what it has.
