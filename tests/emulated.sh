@@ -163,8 +163,9 @@ refused $'60000000 1\n' "$nm" "$memory" "${small[@]}"
 
 full
 
-# A device that fills up in row 10 of a tall matrix: exactly the bytes that
-# fit, nothing sent again, and the error.
+# A device that fills up part-way through a tall matrix (row 11 with LF line
+# ends, row 9 with CR LF, counted from 0): exactly the bytes that fit, nothing
+# sent again, and the error.
 limit=100
 t0=$(date +%s)
 (
