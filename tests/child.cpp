@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -187,11 +188,14 @@ class Child::Process {
   }
 
  private:
-  // The bytes that the program has committed, private and not shared.
+  // The bytes that the program has committed, private and not shared; past
+  // any cap when they cannot be read, so that the run is ended, not left to
+  // grow.
   unsigned long long committed() const {
     PROCESS_MEMORY_COUNTERS c{};
     c.cb = sizeof c;
-    return GetProcessMemoryInfo(process_, &c, sizeof c) ? c.PagefileUsage : 0;
+    return GetProcessMemoryInfo(process_, &c, sizeof c) ? c.PagefileUsage
+                                                        : ULLONG_MAX;
   }
 
   unsigned long long commitCap_;
