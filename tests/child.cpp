@@ -119,10 +119,17 @@ class Child::Process {
     si.hStdError = err;
     std::string command = "\"" PRIMSOR_PATH "\"";
     PROCESS_INFORMATION pi{};
-    BOOL ok = CreateProcessA(PRIMSOR_PATH, &command[0], nullptr, nullptr, TRUE,
-                             0, nullptr, nullptr, &si, &pi);
+    // Under load Wine has failed a start just after a large run was ended,
+    // once in a CI run; a start is tried three times before that is an error.
+    BOOL ok = FALSE;
+    for (int k = 0; k < 3 && !ok; k++) {
+      if (k > 0) Sleep(200);
+      ok = CreateProcessA(PRIMSOR_PATH, &command[0], nullptr, nullptr, TRUE, 0,
+                          nullptr, nullptr, &si, &pi);
+    }
+    DWORD why = ok ? 0 : GetLastError();
     for (HANDLE h : {in, out, err}) CloseHandle(h);
-    check(ok != 0, "CreateProcess");
+    check(ok != 0, ("CreateProcess: error " + std::to_string(why)).c_str());
     CloseHandle(pi.hThread);
     process_ = pi.hProcess;
     if (how.noReader) close(out_);
