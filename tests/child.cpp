@@ -119,8 +119,8 @@ class Child::Process {
     si.hStdError = err;
     std::string command = "\"" PRIMSOR_PATH "\"";
     PROCESS_INFORMATION pi{};
-    // Under load Wine has failed a start just after a large run was ended,
-    // once in a CI run; a start is tried three times before that is an error.
+    // Wine has failed a start under load, once in a CI run: a start is tried
+    // three times before that is an error.
     BOOL ok = FALSE;
     for (int k = 0; k < 3 && !ok; k++) {
       if (k > 0) Sleep(200);
@@ -205,12 +205,12 @@ class Child::Process {
                                                         : ULLONG_MAX;
   }
 
-  unsigned long long commitCap_;
   static void close(HANDLE& h) {
     if (h) CloseHandle(h);
     h = nullptr;
   }
 
+  unsigned long long commitCap_;
   HANDLE process_ = nullptr, in_ = nullptr, out_ = nullptr, err_ = nullptr;
 };
 
