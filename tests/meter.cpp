@@ -62,9 +62,6 @@ void* tryTake(size_t n) {
   return p;
 }
 
-// As the standard operator new: with no room, the installed new-handler is
-// called and the request tried again, and bad_alloc is thrown only when there
-// is no handler.
 // METER_CLOCK: the seconds that the fake time() answers from the first
 // request to operator new on, written over FAKE_TIME_FILE without the heap.
 void moveClock() {
@@ -79,6 +76,9 @@ void moveClock() {
   close(fd);
 }
 
+// As the standard operator new: with no room, the installed new-handler is
+// called and the request tried again, and bad_alloc is thrown only when there
+// is no handler.
 void* take(size_t n) {
   moveClock();
   if (n > largest) largest = n;
