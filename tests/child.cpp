@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -130,8 +131,8 @@ class Child::Process {
     DWORD why = ok ? 0 : GetLastError();
     for (HANDLE h : {in, out, err}) CloseHandle(h);
     check(ok != 0, ("CreateProcess: error " + std::to_string(why)).c_str());
-    CloseHandle(pi.hThread);
     process_ = pi.hProcess;
+    thread_ = pi.hThread;
     if (how.noReader) close(out_);
   }
 
@@ -139,9 +140,8 @@ class Child::Process {
     if (process_) {
       TerminateProcess(process_, 1);
       WaitForSingleObject(process_, INFINITE);
-      CloseHandle(process_);
     }
-    for (HANDLE h : {in_, out_, err_}) close(h);
+    for (HANDLE h : {process_, thread_, in_, out_, err_}) close(h);
   }
 
   void send(const std::string& s) {
@@ -156,10 +156,10 @@ class Child::Process {
   void closeInput() { close(in_); }
 
   // Appends standard output to `to` until `done` says so, the program ends
-  // or the deadline passes.
+  // or the deadline passes; a program that spins past its CPU limit is ended.
   template <class Done>
   void readOut(std::string& to, Deadline d, Done done) {
-    while (!done() && out_) {
+    while (!done() && out_ && !spun()) {
       int got = drain(out_, to);
       if (got < 0) close(out_);
       if (got == 0) {
@@ -170,9 +170,10 @@ class Child::Process {
   }
 
   // Reads both streams to their end, and the exit status; a program that has
-  // not ended by the deadline, or that commits more than its cap, is ended.
+  // not ended by the deadline, that spins past its CPU limit or that commits
+  // more than its cap, is ended.
   void finish(std::string& out, std::string& err, Deadline d, Outcome& o) {
-    while ((out_ || err_) && msLeft(d) > 0 && !o.capped) {
+    while ((out_ || err_) && msLeft(d) > 0 && !o.capped && !spun()) {
       o.capped = commitCap_ && committed() > commitCap_;
       int got = 0;
       for (auto [h, to] : {std::pair<HANDLE*, std::string*>{&out_, &out},
@@ -184,17 +185,40 @@ class Child::Process {
       }
       if (!got) Sleep(1);
     }
+    o.spun = spun_;
     o.hung = (out_ || err_) && !o.capped;
     if (o.hung || o.capped) TerminateProcess(process_, 1);
     WaitForSingleObject(process_, INFINITE);
     DWORD status = 0;
     GetExitCodeProcess(process_, &status);
-    CloseHandle(process_);
-    process_ = nullptr;
+    close(process_);
     o.status = o.hung || o.capped ? -1 : static_cast<int>(status);
   }
 
  private:
+  // Whether the program has used up its CPU time, read every 100 ms; it is
+  // ended then. Wine counts no CPU time for another process, only for its
+  // threads, so the program's one thread is read as well.
+  bool spun() {
+    if (spun_ || msLeft(nextCpuCheck_) > 0) return spun_;
+    nextCpuCheck_ =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    FILETIME created, ended, kernel, user;
+    unsigned long long used = 0;
+    if (GetProcessTimes(process_, &created, &ended, &kernel, &user))
+      used = ticks(kernel) + ticks(user);
+    if (GetThreadTimes(thread_, &created, &ended, &kernel, &user))
+      used = std::max(used, ticks(kernel) + ticks(user));
+    spun_ = used > 10000000ull * kCpuLimit;
+    if (spun_) TerminateProcess(process_, 1);
+    return spun_;
+  }
+
+  static unsigned long long ticks(FILETIME t) {  // in 100 ns
+    return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) |
+           t.dwLowDateTime;
+  }
+
   // The bytes that the program has committed, private and not shared; past
   // any cap when they cannot be read, so that the run is ended, not left to
   // grow.
@@ -211,7 +235,10 @@ class Child::Process {
   }
 
   unsigned long long commitCap_;
-  HANDLE process_ = nullptr, in_ = nullptr, out_ = nullptr, err_ = nullptr;
+  HANDLE process_ = nullptr, thread_ = nullptr;
+  HANDLE in_ = nullptr, out_ = nullptr, err_ = nullptr;
+  bool spun_ = false;
+  Deadline nextCpuCheck_ = {};
 };
 
 #else
@@ -249,9 +276,9 @@ bool drain(int fd, std::string& to) {
   return k > 0;
 }
 
-void limit(int resource, unsigned long long bytes) {
-  if (bytes == 0) return;
-  rlimit r{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
+void limit(int resource, unsigned long long soft, unsigned long long hard = 0) {
+  if (soft == 0) return;
+  rlimit r{static_cast<rlim_t>(soft), static_cast<rlim_t>(hard ? hard : soft)};
   setrlimit(resource, &r);
 }
 
@@ -276,11 +303,16 @@ class Child::Process {
 
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    std::string preload = FAKE_TIME_LIB ":" METER_LIB;
+    if (how.memoryUnknown) {
+      preload += ":" FAKE_MEMORY_LIB;
+      env.push_back("FAKE_MEMORY=fail");
+    }
 #ifdef __APPLE__
     // Each library replaces its functions through its interposing section.
-    env.push_back("DYLD_INSERT_LIBRARIES=" FAKE_TIME_LIB ":" METER_LIB);
+    env.push_back("DYLD_INSERT_LIBRARIES=" + preload);
 #else
-    env.push_back("LD_PRELOAD=" FAKE_TIME_LIB " " METER_LIB);
+    env.push_back("LD_PRELOAD=" + preload);
 #endif
     env.push_back("FAKE_TIME_FILE=" + clockFile);
     env.push_back("METER_FILE=" + meterFile);
@@ -303,7 +335,12 @@ class Child::Process {
       dup2(sink, 1);
       dup2(err[1], 2);
       signal(SIGPIPE, SIG_DFL);
+      // SIGXCPU at the CPU limit, and no core: it takes seconds to write.
+      limit(RLIMIT_CPU, kCpuLimit, kCpuLimit + 5);
+      rlimit none{0, 0};
+      setrlimit(RLIMIT_CORE, &none);
       limit(RLIMIT_AS, how.addressSpace);
+      limit(RLIMIT_STACK, how.stack);
       if (how.fileSize) {
         limit(RLIMIT_FSIZE, how.fileSize);
         signal(SIGXFSZ, SIG_IGN);  // a write past it fails instead
@@ -360,10 +397,18 @@ class Child::Process {
     if (o.hung) kill(pid_, SIGKILL);
 
     int status = 0;
-    waitpid(pid_, &status, 0);
+    rusage used{};
+    wait4(pid_, &status, 0, &used);
     pid_ = -1;
     o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     o.signal = WIFSIGNALED(status) && !o.hung ? WTERMSIG(status) : 0;
+    // The CPU limit: SIGXCPU, or SIGKILL at its hard end.
+    o.spun = (o.signal == SIGXCPU || o.signal == SIGKILL) &&
+             used.ru_utime.tv_sec + used.ru_stime.tv_sec >= kCpuLimit - 1;
+    if (o.spun) {
+      o.hung = true;
+      o.signal = 0;
+    }
   }
 
  private:
@@ -404,7 +449,7 @@ void Child::send(const std::string& s) {
 }
 
 std::string Child::readUntil(const std::string& until) {
-  p_->readOut(pending_, after(10),
+  p_->readOut(pending_, after(kWait),
               [&] { return pending_.find(until) != std::string::npos; });
   size_t at = pending_.find(until);
   size_t end = at == std::string::npos ? pending_.size() : at + until.size();
@@ -418,8 +463,11 @@ Outcome Child::finish(bool closeInput) {
   Outcome o;
   o.out = std::move(pending_);
   p_->finish(o.out, o.err, after(kDeadline), o);
-  if (o.hung)
-    ADD_FAILURE() << "the run hung: ended after " << kDeadline
+  if (o.spun)
+    ADD_FAILURE() << "the run hung: ended once it had used " << kCpuLimit
+                  << " s of CPU; its input: \"" << sent_ << "\"";
+  else if (o.hung)
+    ADD_FAILURE() << "the run hung: ended after waiting " << kDeadline
                   << " s; its input: \"" << sent_ << "\"";
   o.meter = readMeter(meter_.read());
   if constexpr (kPreload) {
@@ -445,4 +493,22 @@ std::string printed(const Outcome& o, int n, int m, const std::string& got) {
 
 std::string printed(const Outcome& o, int n, int m) {
   return printed(o, n, m, o.out);
+}
+
+::testing::AssertionResult sameBytes(const std::string& got,
+                                     const std::string& want) {
+  if (got == want) return ::testing::AssertionSuccess();
+  size_t at = 0;
+  while (at < got.size() && at < want.size() && got[at] == want[at]) at++;
+  size_t from = at < 20 ? 0 : at - 20;
+  auto shown = [from](const std::string& s) {
+    std::string t;
+    for (char c : s.substr(from, 40))
+      t += c == '\n' ? "\\n" : c == '\r' ? "\\r" : std::string(1, c);
+    return t;
+  };
+  return ::testing::AssertionFailure()
+         << got.size() << " bytes where " << want.size()
+         << " were due; the first difference at byte " << at << ": got \""
+         << shown(got) << "\", due \"" << shown(want) << "\"";
 }

@@ -4,6 +4,8 @@
 #ifndef CHILD_H
 #define CHILD_H
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 
@@ -100,6 +102,9 @@ struct Launch {
   // Where the commit is watched (kCommitWatch): the run is ended once its
   // committed memory passes this many bytes; 0: never.
   unsigned long long commitCap = 0;
+  // Where a library can be preloaded: the machine's memory cannot be told.
+  bool memoryUnknown = false;
+  unsigned long long stack = 0;  // like `ulimit -s`, in bytes; 0: as it is
 };
 
 // Writes counted, and the one that `fault` names failed.
@@ -125,7 +130,8 @@ struct Outcome {
   std::string out, err;
   int status = -1;      // exit status; -1 when ended by a signal or by the test
   int signal = 0;       // the signal that ended it
-  bool hung = false;    // ended at its deadline, and reported as a failure
+  bool hung = false;    // ended at a limit below, and reported as a failure
+  bool spun = false;    // that limit was its CPU time, not the deadline
   bool capped = false;  // ended for passing Launch::commitCap
   Meter meter;
   // The seconds that the program's clock can have read: the pinned one, or
@@ -142,14 +148,22 @@ class Child {
 
   void send(const std::string& s);
   // Standard output read since the last call, up to and including the first
-  // `until`; stops short if the program ends or 10 seconds pass first.
+  // `until`; stops short if the program ends or kWait seconds pass first.
   std::string readUntil(const std::string& until);
   // Reads both streams to their end and waits; standard input is closed first
   // unless `closeInput` is false. A run that has not ended kDeadline seconds
   // after this call is ended, and reported as a test failure naming what it
   // was sent.
   Outcome finish(bool closeInput = true);
-  static constexpr int kDeadline = 20;
+
+  // A hang either spins or waits. One that spins is ended once it has used
+  // kCpuLimit seconds of CPU, which a busy machine does not stretch: the
+  // slowest correct run takes under 10. The wall-clock limits only end a run
+  // that waits, and are minutes above the slowest correct run seen on a
+  // loaded machine (under 30 s).
+  static constexpr int kCpuLimit = 60;
+  static constexpr int kDeadline = 300;
+  static constexpr int kWait = 120;  // for a prompt
 
  private:
   class Process;  // the platform's own
@@ -169,5 +183,11 @@ Outcome run(const std::string& input, long long seconds,
 // output for the second that it read its clock in.
 std::string printed(const Outcome& o, int n, int m);
 std::string printed(const Outcome& o, int n, int m, const std::string& got);
+
+// Whether `got` is `want` byte for byte. Where it is not, the failure gives
+// both lengths and the first byte that differs, with a little of each around
+// it, in place of a long output whole.
+::testing::AssertionResult sameBytes(const std::string& got,
+                                     const std::string& want);
 
 #endif

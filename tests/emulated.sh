@@ -11,16 +11,20 @@ primsor=$1 expect=$2
 read -ra emulator <<<"$EMULATOR"
 read -ra small <<<"$SMALL"
 tmp=$(mktemp -d)
-# Wine keeps its state in a prefix: a fresh one for these checks unless
-# WINEPREFIX names one to share, and quiet.
-export WINEPREFIX=${WINEPREFIX:-$tmp/wine} WINEDEBUG=${WINEDEBUG:--all}
+# Wine keeps its state in a prefix: one of the suite's own, so that stopping
+# its server at the end ends no other run, and quiet.
+export WINEPREFIX=$tmp/wine WINEDEBUG=${WINEDEBUG:--all}
 stop_wine() { command -v wineserver >/dev/null && wineserver -k 2>/dev/null; }
 trap 'stop_wine; rm -rf "$tmp"' EXIT
 failed=0
 
-# Every run has a deadline: one that passes it is ended and reported as a hang.
-deadline=60
-limited() { timeout -k 5 "$deadline" "$@"; }
+# Every run has two limits, and one that reaches either is ended and reported
+# as a hang. A run that spins is ended by its CPU time, the emulator's, which a
+# busy machine does not stretch: the slowest correct one takes under 15 s. The
+# wall-clock deadline only ends a run that waits; the slowest correct run seen
+# on a loaded machine took 196 s.
+cpu=120 deadline=600
+limited() { (ulimit -t "$cpu" && exec timeout -k 5 "$deadline" "$@"); }
 
 # Wine's server must outlive each run: one that a run started under its
 # limits would fail under them itself. It needs its prefix to exist.
@@ -31,12 +35,15 @@ fi
 # and say so on stderr.
 limited "${emulator[@]}" "$expect" line '' >"$tmp/eol" 2>/dev/null
 
-# hung STATUS WHAT: reports a run that its deadline ended.
+# hung STATUS WHAT: reports a run that a limit ended: timeout's own status,
+# or SIGXCPU, or SIGKILL past either.
 hung() {
-  if (($1 == 124 || $1 == 137)); then
-    echo "FAIL $2: hung, ended after $deadline s"
-    failed=1
-  fi
+  case $1 in
+    124 | 137) echo "FAIL $2: hung, ended after waiting $deadline s" ;;
+    152) echo "FAIL $2: hung, ended once it had used $cpu s of CPU" ;;
+    *) return 0 ;;
+  esac
+  failed=1
 }
 
 # run INPUT [PREFIX...]: the output, errors and status of one run in $tmp.
@@ -143,14 +150,19 @@ if [[ ${ONLY:-} != faults ]]; then
   refused $'3x\n' "$nm" 'm nem egesz szam' "${emulator[@]}"
   refused $'0 -2147483649\n' "$nm" 'm nem lehet negativ' "${emulator[@]}"
   refused $'2147483647 2147483647\n' "$nm" "$memory" "${emulator[@]}"
-  # A machine of just over 4 GiB, whose size in bytes a 32-bit long cannot
-  # hold, holds a 4 MB matrix.
   if [[ -n ${FAKE_MEMORY_LIB:-} ]]; then
-    whole 1000 1000 "${emulator[@]}" -E LD_PRELOAD="$FAKE_MEMORY_LIB" \
+    fake=("${emulator[@]}" -E LD_PRELOAD="$FAKE_MEMORY_LIB")
+    # A machine of just over 4 GiB, whose size in bytes a 32-bit long cannot
+    # hold, holds a 4 MB matrix.
+    whole 1000 1000 "${fake[@]}" \
       -E FAKE_MEMORY=$((4 * 1024 * 1024 * 1024 + 1024 * 1024))
+    # A machine whose size cannot be told refuses nothing for it.
+    whole 2 3 "${fake[@]}" -E FAKE_MEMORY=fail
   fi
   if [[ $(limited "${emulator[@]}" "$expect" bits) == 32* ]]; then
-    # Beyond what the vectors can index: cells in a row, then rows.
+    # The vectors' largest row is held; beyond what they can index, cells in a
+    # row, then rows, is refused.
+    whole 0 536870911
     refused $'1 600000000\n' "$nm" "$memory" "${emulator[@]}"
     refused $'178956971 0\n' "$nm" "$memory" "${emulator[@]}"
   fi

@@ -1,17 +1,57 @@
-// Preloaded into a cross-built program under qemu-user: answers
-// sysconf(_SC_PHYS_PAGES) so that the machine seems to hold FAKE_MEMORY bytes,
-// in pages of the real size. Every other query goes to the C library.
+// Preloaded into the program under test: answers sysconf(_SC_PHYS_PAGES) so
+// that the machine seems to hold FAKE_MEMORY bytes, in pages of the real size,
+// or, with FAKE_MEMORY=fail, fails it as a system that cannot tell does. Every
+// other query goes to the C library.
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
-extern "C" long sysconf(int name) {
-  static auto next =
-      reinterpret_cast<long (*)(int)>(dlsym(RTLD_NEXT, "sysconf"));
+namespace {
+
+long realSysconf(int name);
+
+long fakeSysconf(int name) {
   const char* bytes = getenv("FAKE_MEMORY");
-  if (name != _SC_PHYS_PAGES || !bytes) return next(name);
+  if (name != _SC_PHYS_PAGES || !bytes) return realSysconf(name);
+  if (strcmp(bytes, "fail") == 0) {
+    errno = EINVAL;
+    return -1;
+  }
   return static_cast<long>(
       strtoull(bytes, nullptr, 10) /
-      static_cast<unsigned long long>(next(_SC_PAGE_SIZE)));
+      static_cast<unsigned long long>(realSysconf(_SC_PAGE_SIZE)));
 }
+
+}  // namespace
+
+// ---- Platform: how it stands in for the C library's sysconf() ----
+#ifdef __APPLE__
+// dyld binds the program's sysconf() to the C library's own, so the stand-in
+// replaces it through dyld's interposing section, and calls from this library
+// itself reach the real one. Written for macOS, not run here.
+namespace {
+long realSysconf(int name) { return sysconf(name); }
+struct Interpose {
+  const void* replacement;
+  const void* replacee;
+};
+__attribute__((used, section("__DATA,__interpose")))
+Interpose kSysconf = {reinterpret_cast<const void*>(&fakeSysconf),
+                      reinterpret_cast<const void*>(&sysconf)};
+}  // namespace
+#else
+// The dynamic linker takes the first sysconf() that it finds, this one.
+namespace {
+long realSysconf(int name) {
+  static auto next =
+      reinterpret_cast<long (*)(int)>(dlsym(RTLD_NEXT, "sysconf"));
+  return next(name);
+}
+}  // namespace
+
+extern "C" long sysconf(int name) { return fakeSysconf(name); }
+#endif
+// ---- end of platform section ----

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "child.h"
@@ -301,9 +302,25 @@ TEST(Memory, RunsLargeMatricesThatFit) {
     if constexpr (kAddressLimit) how.addressSpace = 4096 * MiB;
     how.commitCap = 4096 * MiB;
     Outcome o = run(dims(c.n, c.m), 77, how);
-    EXPECT_TRUE(out.read() == printed(o, c.n, c.m, out.read()))
+    std::string got = out.read();
+    EXPECT_TRUE(sameBytes(got, printed(o, c.n, c.m, got)))
         << c.n << " x " << c.m;
     EXPECT_EQ(o.err, "");
     EXPECT_EQ(o.status, 0);
+  }
+}
+
+// Where the machine's memory cannot be told, nothing is refused for it: the
+// matrix is left to the allocator, and one that fits runs whole.
+TEST(Memory, RunsWhereTheMachineCannotBeTold) {
+  if constexpr (!kPreload)
+    GTEST_SKIP() << "the memory query cannot be failed without a preload";
+  Launch how;
+  how.memoryUnknown = true;
+  for (auto [n, m] : {std::pair{2, 3}, std::pair{1000, 1000}}) {
+    Outcome o = run(dims(n, m), 12, how);
+    EXPECT_TRUE(sameBytes(o.out, printed(o, n, m))) << n << " x " << m;
+    EXPECT_EQ(o.err, "") << n << " x " << m;
+    EXPECT_EQ(o.status, 0) << n << " x " << m;
   }
 }

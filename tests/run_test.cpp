@@ -25,7 +25,7 @@ std::string dims(int n, int m) {
 // verdict.
 void expectWhole(int n, int m, long long seconds) {
   Outcome o = run(dims(n, m), seconds);
-  EXPECT_EQ(o.out, printed(o, n, m)) << n << " x " << m;
+  EXPECT_TRUE(sameBytes(o.out, printed(o, n, m))) << n << " x " << m;
   EXPECT_EQ(o.err, "");
   EXPECT_EQ(o.status, 0);
 }
@@ -167,5 +167,19 @@ TEST(Run, WritesEachPieceInOneWrite) {
     EXPECT_EQ(o.meter.out, c.writes) << c.n << " x " << c.m;
     EXPECT_EQ(o.meter.err, 0) << c.n << " x " << c.m;
     EXPECT_EQ(o.status, 0) << c.n << " x " << c.m;
+  }
+}
+
+// A row's text is gathered in a buffer that is not on the stack: under a
+// stack of 64 KiB, rows longer than the buffer still print whole.
+TEST(Run, PrintsLongRowsInASmallStack) {
+  if constexpr (!kLimits) GTEST_SKIP() << "no stack limit on this platform";
+  Launch how;
+  how.stack = 64 * 1024;
+  for (int m : {3, 40000}) {
+    Outcome o = run(dims(2, m), 8, how);
+    EXPECT_TRUE(sameBytes(o.out, printed(o, 2, m))) << "2 x " << m;
+    EXPECT_EQ(o.signal, 0) << "2 x " << m;
+    EXPECT_EQ(o.status, 0) << "2 x " << m;
   }
 }
