@@ -62,7 +62,13 @@ size_t heapUsed() { return 0; }
 constexpr bool kHeapMetered = kMeteredNew;
 #ifdef PRIMSOR_SANITIZE
 constexpr const char* kNoRowCost = "the sanitizers own the heap";
+constexpr const char* kNoAddressLimit =
+    "the sanitizers' shadow memory needs more than an address-space limit "
+    "allows";
 #else
+constexpr const char* kNoAddressLimit =
+    kAddressLimit ? ""
+                  : "an address-space limit is known to hold with glibc only";
 constexpr const char* kNoRowCost =
     kMeasuredHeap || kCommitWatch
         ? ""
@@ -210,8 +216,7 @@ TEST(Memory, RefusesAMatrixBeyondSixtyFourBits) {
 // Many small rows use up the address space; what is left would not hold the
 // message.
 TEST(Memory, ReportsAnAllocationThatFails) {
-  if constexpr (!kAddressLimit)
-    GTEST_SKIP() << "an address-space limit is known to hold with glibc only";
+  if constexpr (!kAddressLimit) GTEST_SKIP() << kNoAddressLimit;
   for (const char* input : {"20000 20000\n", "8000000 1\n"}) {
     Outcome o = run(input, 5, {"", 256 * MiB});
     EXPECT_EQ(o.out, kPrompts) << input;
@@ -237,8 +242,7 @@ TEST(Memory, ReportsTheFirstAllocationThatFails) {
 // reserve for exceptions before the program started, so that the first failed
 // allocation can only abort.
 TEST(Memory, RunsOrReportsUnderAnyAddressSpaceLimit) {
-  if constexpr (!kAddressLimit)
-    GTEST_SKIP() << "an address-space limit is known to hold with glibc only";
+  if constexpr (!kAddressLimit) GTEST_SKIP() << kNoAddressLimit;
   const std::string runtimeAbort =
       "terminate called without an active exception\n";
   struct Case {
