@@ -158,11 +158,11 @@ class Child {
 
   // A hang either spins or waits. One that spins is ended once it has used
   // kCpuLimit seconds of CPU, which a busy machine does not stretch: the
-  // slowest correct run takes under 10. The wall-clock limits only end a run
-  // that waits, and are minutes above the slowest correct run seen on a
-  // loaded machine (under 30 s).
+  // slowest correct run takes under 5. The wall-clock limits only end a run
+  // that waits, and are minutes above the slowest correct runs seen on a
+  // slowed machine: under 100 s for a whole run, and a second for a prompt.
   static constexpr int kCpuLimit = 60;
-  static constexpr int kDeadline = 300;
+  static constexpr int kDeadline = 600;
   static constexpr int kWait = 120;  // for a prompt
 
  private:

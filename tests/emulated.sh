@@ -24,7 +24,10 @@ failed=0
 # wall-clock deadline only ends a run that waits; the slowest correct run seen
 # on a loaded machine took 196 s.
 cpu=120 deadline=600
-limited() { (ulimit -t "$cpu" && exec timeout -k 5 "$deadline" "$@"); }
+limited() {
+  (ulimit -H -t $((cpu + 5)) && ulimit -S -t "$cpu" &&
+    exec timeout -k 5 "$deadline" "$@")
+}
 
 # Wine's server must outlive each run: one that a run started under its
 # limits would fail under them itself. It needs its prefix to exist.
@@ -35,24 +38,26 @@ fi
 # and say so on stderr.
 limited "${emulator[@]}" "$expect" line '' >"$tmp/eol" 2>/dev/null
 
-# hung STATUS WHAT: reports a run that a limit ended: timeout's own status,
-# or SIGXCPU, or SIGKILL past either.
+# hung STATUS WHAT START: reports a run, started at START in $SECONDS, that a
+# limit ended: SIGXCPU, timeout's own status, or SIGKILL past either.
 hung() {
-  case $1 in
-    124 | 137) echo "FAIL $2: hung, ended after waiting $deadline s" ;;
-    152) echo "FAIL $2: hung, ended once it had used $cpu s of CPU" ;;
-    *) return 0 ;;
-  esac
+  if (($1 == 152 || ($1 == 137 && SECONDS - $3 < deadline))); then
+    echo "FAIL $2: hung, ended once it had used $cpu s of CPU"
+  elif (($1 == 124 || $1 == 137)); then
+    echo "FAIL $2: hung, ended after waiting $deadline s"
+  else
+    return 0
+  fi
   failed=1
 }
 
 # run INPUT [PREFIX...]: the output, errors and status of one run in $tmp.
 run() {
-  local input=$1
+  local input=$1 start=$SECONDS
   shift
   printf '%s' "$input" | limited "$@" "$primsor" >"$tmp/out" 2>"$tmp/err"
   echo $? >"$tmp/status"
-  hung "$(cat "$tmp/status")" "'${input%$'\n'}'"
+  hung "$(cat "$tmp/status")" "'${input%$'\n'}'" "$start"
 }
 
 # same WHAT WANT GOT: compares two files, showing line ends as well.
@@ -123,9 +128,10 @@ refused() {
 
 # full: standard output on a device with no room left.
 full() {
+  local start=$SECONDS
   printf '2 3\n' | limited "${emulator[@]}" "$primsor" >/dev/full 2>"$tmp/err"
   echo $? >"$tmp/status"
-  hung "$(cat "$tmp/status")" "'2 3' on /dev/full"
+  hung "$(cat "$tmp/status")" "'2 3' on /dev/full" "$start"
   line 'hiba: a kimenet nem irhato' >"$tmp/want"
   same 'full output: errors' "$tmp/want" "$tmp/err"
   status 1 'full output'
@@ -180,10 +186,9 @@ full
 # sent again, and the error.
 limit=100
 t0=$(date +%s)
-(
-  trap '' XFSZ # the write past the limit fails instead
-  run $'100000 3\n' prlimit --fsize=$limit "${emulator[@]}"
-)
+# The write past the limit fails instead; this is the suite's last run.
+trap '' XFSZ
+run $'100000 3\n' prlimit --fsize=$limit "${emulator[@]}"
 t1=$(date +%s)
 seeded 100000 3 "$t0" "$t1" | head -c $limit >"$tmp/want"
 same 'filled device: output' "$tmp/want" "$tmp/out"
