@@ -25,7 +25,7 @@ failed=0
 # on a loaded machine took 196 s.
 cpu=120 deadline=600
 limited() {
-  (ulimit -H -t $((cpu + 5)) && ulimit -S -t "$cpu" &&
+  (ulimit -S -t "$cpu" && ulimit -H -t $((cpu + 5)) &&
     exec timeout -k 5 "$deadline" "$@")
 }
 
