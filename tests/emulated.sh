@@ -21,8 +21,9 @@ failed=0
 # Every run has two limits, and one that reaches either is ended and reported
 # as a hang. A run that spins is ended by its CPU time, the emulator's, which a
 # busy machine does not stretch: the slowest correct one takes under 15 s. The
-# wall-clock deadline only ends a run that waits; the slowest correct run seen
-# on a loaded machine took 196 s.
+# wall-clock deadline only ends a run that waits, and is minutes above the
+# slowest correct runs seen on loaded machines, Wine's largest at 47 s to over
+# 3 minutes.
 cpu=120 deadline=600
 limited() {
   (ulimit -S -t "$cpu" && ulimit -H -t $((cpu + 5)) &&
