@@ -42,8 +42,11 @@ limited "${emulator[@]}" "$expect" line '' >"$tmp/eol" 2>/dev/null
 # hung STATUS WHAT START: reports a run, started at START in $SECONDS, that a
 # limit ended: SIGXCPU, timeout's own status, or SIGKILL past either.
 hung() {
-  if (($1 == 152 || ($1 == 137 && SECONDS - $3 < deadline))); then
+  if (($1 == 152)); then
     echo "FAIL $2: hung, ended once it had used $cpu s of CPU"
+  elif (($1 == 137 && SECONDS - $3 < deadline)); then
+    echo "FAIL $2: killed before its deadline, at its CPU limit's hard end" \
+      "or by the system"
   elif (($1 == 124 || $1 == 137)); then
     echo "FAIL $2: hung, ended after waiting $deadline s"
   else
