@@ -17,17 +17,26 @@
 
 namespace {
 
-using Deadline = std::chrono::steady_clock::time_point;
+// Whether a run has made no progress, no CPU used and no byte sent to the
+// test, for Child::kStill seconds; asked at least once a second with what it
+// has used and sent so far. cpu is -1 where it cannot be read.
+class Stillness {
+ public:
+  bool still(long long cpu, size_t bytes) {
+    auto now = std::chrono::steady_clock::now();
+    if (cpu != cpu_ || bytes != bytes_) {
+      cpu_ = cpu;
+      bytes_ = bytes;
+      since_ = now;
+    }
+    return now - since_ >= std::chrono::seconds(Child::kStill);
+  }
 
-Deadline after(int seconds) {
-  return std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-}
-
-int msLeft(Deadline d) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-      d - std::chrono::steady_clock::now());
-  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
+ private:
+  long long cpu_ = -2;
+  size_t bytes_ = 0;
+  std::chrono::steady_clock::time_point since_;
+};
 
 void check(bool ok, const char* what) {
   if (!ok) throw std::runtime_error(what);
@@ -49,6 +58,18 @@ Meter readMeter(const std::string& report) {
   }
   return m;
 }
+
+// s with its line ends shown, as a failure message quotes it.
+std::string shown(const std::string& s) {
+  std::string t;
+  for (char c : s)
+    t += c == '\n' ? "\\n" : c == '\r' ? "\\r" : std::string(1, c);
+  return t;
+}
+
+// The test whose run hung last, and that run's input.
+const ::testing::TestInfo* hungIn = nullptr;
+std::string hungOn;
 
 }  // namespace
 
@@ -156,24 +177,28 @@ class Child::Process {
   void closeInput() { close(in_); }
 
   // Appends standard output to `to` until `done` says so, the program ends
-  // or the deadline passes; a program that spins past its CPU limit is ended.
+  // or it makes no progress for kStill seconds; a program that spins past its
+  // CPU limit is ended.
   template <class Done>
-  void readOut(std::string& to, Deadline d, Done done) {
+  void readOut(std::string& to, Done done) {
+    Stillness w;
     while (!done() && out_ && !spun()) {
       int got = drain(out_, to);
       if (got < 0) close(out_);
       if (got == 0) {
-        if (msLeft(d) == 0) return;
+        if (w.still(static_cast<long long>(used_), to.size())) return;
         Sleep(1);
       }
     }
   }
 
-  // Reads both streams to their end, and the exit status; a program that has
-  // not ended by the deadline, that spins past its CPU limit or that commits
-  // more than its cap, is ended.
-  void finish(std::string& out, std::string& err, Deadline d, Outcome& o) {
-    while ((out_ || err_) && msLeft(d) > 0 && !o.capped && !spun()) {
+  // Reads both streams to their end, and the exit status; a program that
+  // spins past its CPU limit, that makes no progress for kStill seconds or
+  // that commits more than its cap, is ended.
+  void finish(std::string& out, std::string& err, Outcome& o) {
+    Stillness w;
+    bool waited = false;
+    while ((out_ || err_) && !o.capped && !spun() && !waited) {
       o.capped = commitCap_ && committed() > commitCap_;
       int got = 0;
       for (auto [h, to] : {std::pair<HANDLE*, std::string*>{&out_, &out},
@@ -183,33 +208,37 @@ class Child::Process {
         if (k < 0) close(*h);
         got += k > 0;
       }
-      if (!got) Sleep(1);
+      if (!got) {
+        waited =
+            w.still(static_cast<long long>(used_), out.size() + err.size());
+        Sleep(1);
+      }
     }
     o.spun = spun_;
-    o.hung = (out_ || err_) && !o.capped;
+    o.hung = spun_ || waited;
     if (o.hung || o.capped) TerminateProcess(process_, 1);
     WaitForSingleObject(process_, INFINITE);
     DWORD status = 0;
     GetExitCodeProcess(process_, &status);
     close(process_);
     o.status = o.hung || o.capped ? -1 : static_cast<int>(status);
+    o.cpuUs = static_cast<long long>(used_ / 10);
   }
 
  private:
-  // Whether the program has used up its CPU time, read every 100 ms; it is
-  // ended then. Wine counts no CPU time for another process, only for its
-  // threads, so the program's one thread is read as well.
+  // Whether the program has used up its CPU time, read every 100 ms into
+  // used_; it is ended then. Wine counts no CPU time for another process,
+  // only for its threads, so the program's one thread is read as well.
   bool spun() {
-    if (spun_ || msLeft(nextCpuCheck_) > 0) return spun_;
-    nextCpuCheck_ =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    auto now = std::chrono::steady_clock::now();
+    if (spun_ || now < nextCpuCheck_) return spun_;
+    nextCpuCheck_ = now + std::chrono::milliseconds(100);
     FILETIME created, ended, kernel, user;
-    unsigned long long used = 0;
     if (GetProcessTimes(process_, &created, &ended, &kernel, &user))
-      used = ticks(kernel) + ticks(user);
+      used_ = ticks(kernel) + ticks(user);
     if (GetThreadTimes(thread_, &created, &ended, &kernel, &user))
-      used = std::max(used, ticks(kernel) + ticks(user));
-    spun_ = used > 10000000ull * kCpuLimit;
+      used_ = std::max(used_, ticks(kernel) + ticks(user));
+    spun_ = used_ > 10000000ull * kCpuLimit;
     if (spun_) TerminateProcess(process_, 1);
     return spun_;
   }
@@ -238,7 +267,8 @@ class Child::Process {
   HANDLE process_ = nullptr, thread_ = nullptr;
   HANDLE in_ = nullptr, out_ = nullptr, err_ = nullptr;
   bool spun_ = false;
-  Deadline nextCpuCheck_ = {};
+  unsigned long long used_ = 0;  // CPU time, in 100 ns
+  std::chrono::steady_clock::time_point nextCpuCheck_;
 };
 
 #else
@@ -249,6 +279,9 @@ class Child::Process {
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#ifdef __APPLE__
+#include <libproc.h>
+#endif
 
 extern char** environ;
 
@@ -274,6 +307,26 @@ bool drain(int fd, std::string& to) {
   ssize_t k = read(fd, b, sizeof b);
   if (k > 0) to.append(b, static_cast<size_t>(k));
   return k > 0;
+}
+
+// The CPU time that a running program has used so far, in any unit; -1 where
+// it cannot be read.
+long long cpuOf(pid_t pid) {
+#if defined(__linux__)
+  // Its time on the CPU, in ns: ticks would move too seldom at a small share.
+  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+  long long ns = -1;
+  return in >> ns ? ns : -1;
+#elif defined(__APPLE__)
+  rusage_info_v0 r{};
+  if (proc_pid_rusage(pid, RUSAGE_INFO_V0,
+                      reinterpret_cast<rusage_info_t*>(&r)) != 0)
+    return -1;
+  return static_cast<long long>(r.ri_user_time + r.ri_system_time);
+#else
+  (void)pid;
+  return -1;
+#endif
 }
 
 void limit(int resource, unsigned long long soft, unsigned long long hard = 0) {
@@ -377,38 +430,46 @@ class Child::Process {
 
   void closeInput() { close(in_); }
 
+  // As on Windows: `to` grows until `done`, the end of the output, or no
+  // progress for kStill seconds.
   template <class Done>
-  void readOut(std::string& to, Deadline d, Done done) {
+  void readOut(std::string& to, Done done) {
+    Stillness w;
     while (!done() && out_ >= 0) {
       pollfd p{out_, POLLIN, 0};
-      if (poll(&p, 1, msLeft(d)) <= 0) return;
-      if (!drain(out_, to)) close(out_);
+      int k = poll(&p, 1, 1000);
+      if (k > 0 && !drain(out_, to)) close(out_);
+      if (k == 0 && w.still(cpuOf(pid_), to.size())) return;
     }
   }
 
-  void finish(std::string& out, std::string& err, Deadline d, Outcome& o) {
+  void finish(std::string& out, std::string& err, Outcome& o) {
     pollfd p[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
-    while ((p[0].fd >= 0 || p[1].fd >= 0) && poll(p, 2, msLeft(d)) > 0) {
+    Stillness w;
+    bool waited = false;
+    while ((p[0].fd >= 0 || p[1].fd >= 0) && !waited) {
+      int k = poll(p, 2, 1000);
       std::string* to[2] = {&out, &err};
-      for (int k = 0; k < 2; k++)
-        if (p[k].revents && !drain(p[k].fd, *to[k])) p[k].fd = -1;
+      for (int i = 0; i < 2 && k > 0; i++)
+        if (p[i].revents && !drain(p[i].fd, *to[i])) p[i].fd = -1;
+      waited = w.still(cpuOf(pid_), out.size() + err.size());
     }
-    o.hung = p[0].fd >= 0 || p[1].fd >= 0;
-    if (o.hung) kill(pid_, SIGKILL);
+    if (waited) kill(pid_, SIGKILL);
 
     int status = 0;
     rusage used{};
     wait4(pid_, &status, 0, &used);
     pid_ = -1;
+    o.cpuUs = (used.ru_utime.tv_sec + used.ru_stime.tv_sec) * 1000000ll +
+              used.ru_utime.tv_usec + used.ru_stime.tv_usec;
     o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    o.signal = WIFSIGNALED(status) && !o.hung ? WTERMSIG(status) : 0;
-    // The CPU limit: SIGXCPU, or SIGKILL at its hard end.
-    o.spun = (o.signal == SIGXCPU || o.signal == SIGKILL) &&
-             used.ru_utime.tv_sec + used.ru_stime.tv_sec >= kCpuLimit - 1;
-    if (o.spun) {
-      o.hung = true;
-      o.signal = 0;
-    }
+    o.signal = WIFSIGNALED(status) && !waited ? WTERMSIG(status) : 0;
+    // The CPU limit: SIGXCPU, which nothing else sends, or SIGKILL at its
+    // hard end, which comes only past its soft one.
+    o.spun = o.signal == SIGXCPU ||
+             (o.signal == SIGKILL && o.cpuUs >= kCpuLimit * 1000000ll);
+    o.hung = o.spun || waited;
+    if (o.hung) o.signal = 0;
   }
 
  private:
@@ -449,7 +510,7 @@ void Child::send(const std::string& s) {
 }
 
 std::string Child::readUntil(const std::string& until) {
-  p_->readOut(pending_, after(kWait),
+  p_->readOut(pending_,
               [&] { return pending_.find(until) != std::string::npos; });
   size_t at = pending_.find(until);
   size_t end = at == std::string::npos ? pending_.size() : at + until.size();
@@ -462,13 +523,19 @@ Outcome Child::finish(bool closeInput) {
   if (closeInput) p_->closeInput();
   Outcome o;
   o.out = std::move(pending_);
-  p_->finish(o.out, o.err, after(kDeadline), o);
+  p_->finish(o.out, o.err, o);
   if (o.spun)
-    ADD_FAILURE() << "the run hung: ended once it had used " << kCpuLimit
-                  << " s of CPU; its input: \"" << sent_ << "\"";
+    ADD_FAILURE() << "the run spun: ended by its CPU limit of " << kCpuLimit
+                  << " s, having used " << o.cpuUs / 1000
+                  << " ms; its input: \"" << shown(sent_) << "\"";
   else if (o.hung)
-    ADD_FAILURE() << "the run hung: ended after waiting " << kDeadline
-                  << " s; its input: \"" << sent_ << "\"";
+    ADD_FAILURE() << "the run waited: ended once it had used no CPU and "
+                     "written nothing for "
+                  << kStill << " s; its input: \"" << shown(sent_) << "\"";
+  if (o.hung) {
+    hungIn = ::testing::UnitTest::GetInstance()->current_test_info();
+    hungOn = sent_;
+  }
   o.meter = readMeter(meter_.read());
   if constexpr (kPreload) {
     o.first = o.last = clock_.seconds();
@@ -480,6 +547,16 @@ Outcome Child::finish(bool closeInput) {
 }
 
 Outcome run(const std::string& input, long long seconds, const Launch& how) {
+  // A test stops at its first hang: a later case would most likely hang the
+  // same way, and each costs minutes.
+  if (hungIn != nullptr &&
+      hungIn == ::testing::UnitTest::GetInstance()->current_test_info()) {
+    ADD_FAILURE() << "not run, since the run on \"" << shown(hungOn)
+                  << "\" hung before it: \"" << shown(input) << "\"";
+    Outcome o;
+    o.hung = true;
+    return o;
+  }
   Clock clock(seconds);
   Child c(clock, how);
   c.send(input);
@@ -501,14 +578,11 @@ std::string printed(const Outcome& o, int n, int m) {
   size_t at = 0;
   while (at < got.size() && at < want.size() && got[at] == want[at]) at++;
   size_t from = at < 20 ? 0 : at - 20;
-  auto shown = [from](const std::string& s) {
-    std::string t;
-    for (char c : s.substr(from, 40))
-      t += c == '\n' ? "\\n" : c == '\r' ? "\\r" : std::string(1, c);
-    return t;
+  auto around = [from](const std::string& s) {
+    return shown(s.substr(from, 40));
   };
   return ::testing::AssertionFailure()
          << got.size() << " bytes where " << want.size()
          << " were due; the first difference at byte " << at << ": got \""
-         << shown(got) << "\", due \"" << shown(want) << "\"";
+         << around(got) << "\", due \"" << around(want) << "\"";
 }

@@ -131,8 +131,9 @@ struct Outcome {
   int status = -1;      // exit status; -1 when ended by a signal or by the test
   int signal = 0;       // the signal that ended it
   bool hung = false;    // ended at a limit below, and reported as a failure
-  bool spun = false;    // that limit was its CPU time, not the deadline
+  bool spun = false;    // that limit was its CPU time; else it waited
   bool capped = false;  // ended for passing Launch::commitCap
+  long long cpuUs = -1;  // the CPU it used, in microseconds, where told
   Meter meter;
   // The seconds that the program's clock can have read: the pinned one, or
   // those from just before the start to just after the end.
@@ -148,22 +149,28 @@ class Child {
 
   void send(const std::string& s);
   // Standard output read since the last call, up to and including the first
-  // `until`; stops short if the program ends or kWait seconds pass first.
+  // `until`; stops short if the program ends, or makes no progress for kStill
+  // seconds, which a failed expectation on the result then shows.
   std::string readUntil(const std::string& until);
   // Reads both streams to their end and waits; standard input is closed first
-  // unless `closeInput` is false. A run that has not ended kDeadline seconds
-  // after this call is ended, and reported as a test failure naming what it
-  // was sent.
+  // unless `closeInput` is false. A run that hangs is ended, and reported as
+  // a test failure that says how it hung and what it was sent.
   Outcome finish(bool closeInput = true);
 
-  // A hang either spins or waits. One that spins is ended once it has used
-  // kCpuLimit seconds of CPU, which a busy machine does not stretch: the
-  // slowest correct run takes under 5. The wall-clock limits only end a run
-  // that waits, and are minutes above the slowest correct runs seen on a
-  // slowed machine: under 100 s for a whole run, and a second for a prompt.
-  static constexpr int kCpuLimit = 60;
-  static constexpr int kDeadline = 600;
-  static constexpr int kWait = 120;  // for a prompt
+  // A hang either spins or waits, and each is told by what it does, never by
+  // the time it took. One that spins is ended once it has used kCpuLimit
+  // seconds of CPU: the most that a correct run was seen to use, on a machine
+  // loaded to twice as many busy loops as cores, was 5.6 s (the sanitizer
+  // build), so a correct run keeps a margin of five times, and a spin costs
+  // half a minute of CPU. One that waits, for input or for a reader, uses no
+  // CPU and writes nothing: it is ended once it has used no CPU and sent the
+  // test no byte for kStill seconds. No busy machine keeps a runnable process
+  // off the CPU that long: each gets a turn within the scheduler's period,
+  // well under a second at a load of dozens, and a CPU quota runs its group in
+  // every period. Where a running program's CPU time cannot be read (a POSIX
+  // system other than Linux and macOS), only its output counts as progress.
+  static constexpr int kCpuLimit = 30;
+  static constexpr int kStill = 60;
 
  private:
   class Process;  // the platform's own

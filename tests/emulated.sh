@@ -18,16 +18,47 @@ stop_wine() { command -v wineserver >/dev/null && wineserver -k 2>/dev/null; }
 trap 'stop_wine; rm -rf "$tmp"' EXIT
 failed=0
 
-# Every run has two limits, and one that reaches either is ended and reported
-# as a hang. A run that spins is ended by its CPU time, the emulator's, which a
-# busy machine does not stretch: the slowest correct one takes under 15 s. The
-# wall-clock deadline only ends a run that waits, and is minutes above the
-# slowest correct runs seen on loaded machines, Wine's largest at 47 s to over
-# 3 minutes.
-cpu=120 deadline=600
+# Every run, and every start of the helper, goes through watch.sh, which
+# ends it when it hangs: one that spins by its CPU time, the emulator's, which
+# under qemu-user and Wine is the program's; one that waits once it and the
+# processes under it have made no progress, no CPU used and no byte moved, for
+# a minute. The most CPU that a correct run was seen to use is 52.5 s
+# (mingw-x86_64's `60000000 1` under `prlimit --as`, at a load of 50 to 60,
+# which stretches CPU time itself); 120 s keeps a margin of more than twice.
+# A hang fails the suite, which stops there: a later run would most likely
+# hang the same way.
+cpu=120
+watch=$(dirname "$0")/watch.sh
+exec {say}>&1  # the suite's own output, also from a pipeline or $(...)
+
+# limited WHAT COMMAND...: COMMAND under watch.sh, its status its own; a hang
+# is reported, named WHAT.
 limited() {
-  (ulimit -S -t "$cpu" && ulimit -H -t $((cpu + 5)) &&
-    exec timeout -k 5 "$deadline" "$@")
+  local what=$1 status ended used
+  shift
+  rm -f "$tmp/ended"
+  bash "$watch" -t "$cpu" -r "$tmp/ended" "$@"
+  status=$?
+  [[ -s $tmp/ended ]] || return "$status"
+  read -r ended used <"$tmp/ended"
+  case $ended in
+    spun) echo "FAIL $what: spun: ended by its CPU limit of $cpu s, having" \
+      "used $used ms" ;;
+    waited) echo "FAIL $what: waited: ended once it had used no CPU and" \
+      "moved no byte for a minute" ;;
+    *) echo "FAIL $what: killed by a SIGKILL from outside the suite, having" \
+      "used $used ms of CPU" ;;
+  esac >&"$say"
+  : >"$tmp/hung"
+  return "$status"
+}
+
+# Called before each run: after a hang, no run starts.
+stop_at_hang() {
+  if [[ -e $tmp/hung ]]; then
+    echo "the suite stops at its first hang" >&"$say"
+    exit 1
+  fi
 }
 
 # Wine's server must outlive each run: one that a run started under its
@@ -37,31 +68,17 @@ if [[ ${emulator[0]##*/} == wine* ]]; then
 fi
 # This toolchain's line end. The first start of an emulator may set itself up
 # and say so on stderr.
-limited "${emulator[@]}" "$expect" line '' >"$tmp/eol" 2>/dev/null
-
-# hung STATUS WHAT START: reports a run, started at START in $SECONDS, that a
-# limit ended: SIGXCPU, timeout's own status, or SIGKILL past either.
-hung() {
-  if (($1 == 152)); then
-    echo "FAIL $2: hung, ended once it had used $cpu s of CPU"
-  elif (($1 == 137 && SECONDS - $3 < deadline)); then
-    echo "FAIL $2: killed before its deadline, at its CPU limit's hard end" \
-      "or by the system"
-  elif (($1 == 124 || $1 == 137)); then
-    echo "FAIL $2: hung, ended after waiting $deadline s"
-  else
-    return 0
-  fi
-  failed=1
-}
+limited 'the first start of expect' "${emulator[@]}" "$expect" line '' \
+  >"$tmp/eol" 2>/dev/null
 
 # run INPUT [PREFIX...]: the output, errors and status of one run in $tmp.
 run() {
-  local input=$1 start=$SECONDS
+  local input=$1
   shift
-  printf '%s' "$input" | limited "$@" "$primsor" >"$tmp/out" 2>"$tmp/err"
+  stop_at_hang
+  printf '%s' "$input" | limited "'${input%$'\n'}'" "$@" "$primsor" \
+    >"$tmp/out" 2>"$tmp/err"
   echo $? >"$tmp/status"
-  hung "$(cat "$tmp/status")" "'${input%$'\n'}'" "$start"
 }
 
 # same WHAT WANT GOT: compares two files, showing line ends as well.
@@ -89,8 +106,10 @@ line() {
 # prints something, so a start of it that failed or printed nothing is the
 # emulator's own and is tried once more; what it said shows if that fails too.
 seeded() {
+  stop_at_hang
   for _ in 1 2; do
-    if limited "${emulator[@]}" "$expect" "$@" "$tmp/out" >"$tmp/seeded" \
+    if limited "expect $*" "${emulator[@]}" "$expect" "$@" "$tmp/out" \
+      >"$tmp/seeded" \
       2>"$tmp/seeded-err" && [[ -s $tmp/seeded ]]; then
       cat "$tmp/seeded"
       return 0
@@ -130,12 +149,42 @@ refused() {
   status 1 "$name"
 }
 
+# most_rows N: N empty rows, the row table a 32-bit build's largest, 2 GiB,
+# whose run would take minutes to print them all; so only its start is read,
+# the prompts and then line ends and no error, and then the reader goes and
+# the run ends by SIGPIPE. A machine that cannot give the run its table skips
+# the case, saying why.
+most_rows() {
+  local name="'$1 0'" kib want=1000 k eol
+  kib=$(awk '/^MemAvailable:/ { print $2 }' /proc/meminfo)
+  if ((${kib:-0} < 3 * 1024 * 1024)); then
+    echo "SKIP $name: its row table takes 2 GiB, and this machine has" \
+      "${kib:-an unknown number of} KiB available"
+    return
+  fi
+  stop_at_hang
+  printf '%s 0\n' "$1" | limited "$name" "${emulator[@]}" "$primsor" \
+    2>"$tmp/err" | head -c "$want" >"$tmp/out"
+  echo "${PIPESTATUS[1]}" >"$tmp/status"
+  {
+    printf '%s' "$nm"
+    eol=$(wc -c <"$tmp/eol")
+    for ((k = ${#nm}; k < want; k += eol)); do
+      cat "$tmp/eol"
+    done
+  } | head -c "$want" >"$tmp/want"
+  same "$name: the first $want bytes" "$tmp/want" "$tmp/out"
+  : >"$tmp/none"
+  same "$name: errors" "$tmp/none" "$tmp/err"
+  status 141 "$name"
+}
+
 # full: standard output on a device with no room left.
 full() {
-  local start=$SECONDS
-  printf '2 3\n' | limited "${emulator[@]}" "$primsor" >/dev/full 2>"$tmp/err"
+  stop_at_hang
+  printf '2 3\n' | limited "'2 3' on /dev/full" "${emulator[@]}" "$primsor" \
+    >/dev/full 2>"$tmp/err"
   echo $? >"$tmp/status"
-  hung "$(cat "$tmp/status")" "'2 3' on /dev/full" "$start"
   line 'hiba: a kimenet nem irhato' >"$tmp/want"
   same 'full output: errors' "$tmp/want" "$tmp/err"
   status 1 'full output'
@@ -169,11 +218,14 @@ if [[ ${ONLY:-} != faults ]]; then
     # A machine whose size cannot be told refuses nothing for it.
     whole 2 3 "${fake[@]}" -E FAKE_MEMORY=fail
   fi
-  if [[ $(limited "${emulator[@]}" "$expect" bits) == 32* ]]; then
-    # The vectors' largest row is held; beyond what they can index, cells in a
-    # row, then rows, is refused.
+  if [[ $(limited 'expect bits' "${emulator[@]}" "$expect" bits) == 32* ]]; then
+    # The vectors' limits: a row of the most cells that they index passes
+    # the check (this input makes no row); the most rows that the row table
+    # indexes pass it and are printed; one cell, or one row, beyond is
+    # refused.
     whole 0 536870911
     refused $'1 600000000\n' "$nm" "$memory" "${emulator[@]}"
+    most_rows 178956970
     refused $'178956971 0\n' "$nm" "$memory" "${emulator[@]}"
   fi
 fi
@@ -200,4 +252,5 @@ line 'hiba: a kimenet nem irhato' >"$tmp/want"
 same 'filled device: errors' "$tmp/want" "$tmp/err"
 status 1 'filled device'
 
+stop_at_hang
 exit $failed

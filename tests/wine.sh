@@ -4,15 +4,24 @@
 # the test: Wine said so on standard error, or the program ended with status 0
 # before GoogleTest's closing line, as Wine ends a program whose server has
 # gone. What was run again, and why, is said on standard error; a second such
-# failure fails.
+# failure fails. Each start goes through watch.sh: one that makes no progress
+# for a minute, as where Wine waits on itself, is ended and fails, and is not
+# run again.
 set -u
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 listing=0
 [[ " $* " == *" --gtest_list_tests "* ]] && listing=1
 for try in 1 2; do
-  "$@" >"$tmp/out" 2>"$tmp/err"
+  bash "$(dirname "$0")/watch.sh" -r "$tmp/ended" "$@" >"$tmp/out" 2>"$tmp/err"
   status=$?
+  if [[ -s $tmp/ended ]]; then
+    cat "$tmp/out"
+    cat "$tmp/err" >&2
+    echo "wine.sh: ended, having made no progress for a minute" \
+      "($(cat "$tmp/ended") ms of CPU)" >&2
+    exit 1
+  fi
   why=$(grep -m 1 -E 'wine client error|wineserver crashed' "$tmp/err")
   if [[ -z $why ]] && ((status == 0 && !listing)) &&
     ! grep -qE '^\[==========\] [0-9]+ tests? from .* ran\.' "$tmp/out"; then
