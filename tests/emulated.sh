@@ -2,6 +2,8 @@
 # Runs a cross-built primsor under its emulator and checks what it prints, byte
 # for byte, against the expect helper built with the same toolchain.
 # Usage: emulated.sh PRIMSOR EXPECT
+# KEEP=1 keeps the suite's files, each run's last output among them, and says
+# where.
 # EMULATOR is the emulator's command; SMALL is the same with a small address
 # space, where an allocation fails part-way. ONLY=faults keeps the faults made
 # from outside the emulator, for a build whose own test programs check the
@@ -15,7 +17,11 @@ tmp=$(mktemp -d)
 # its server at the end ends no other run, and quiet.
 export WINEPREFIX=$tmp/wine WINEDEBUG=${WINEDEBUG:--all}
 stop_wine() { command -v wineserver >/dev/null && wineserver -k 2>/dev/null; }
-trap 'stop_wine; rm -rf "$tmp"' EXIT
+if [[ ${KEEP:-} == 1 ]]; then
+  trap 'stop_wine; echo "the suite'"'"'s files are kept in $tmp"' EXIT
+else
+  trap 'stop_wine; rm -rf "$tmp"' EXIT
+fi
 failed=0
 
 # Every run, and every start of the helper, goes through watch.sh, which

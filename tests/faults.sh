@@ -54,15 +54,14 @@ configure() {
   esac
 }
 
-# failed LOG: the tests that LOG, ctest's, says failed, each with how its
-# runs hung if one did; the shell suite's failing cases by name.
+# failed LOG: the tests that LOG, ctest's, says failed, in order, each with
+# how its runs hung if one did, and the shell suite's failing cases by name.
 failed() {
   awk '
     function flush() {
       if (name == "") return
       how = spun ? " (a run spun)" : waited ? " (a run waited)" : ""
-      out = out sep "`" name "`" how cases
-      sep = ", "
+      print "`" name "`" how cases
       name = ""
     }
     /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / {
@@ -78,8 +77,8 @@ failed() {
       c = $0; sub(/^FAIL /, "", c); sub(/:.*/, "", c)
       if (index(cases, c) == 0) cases = cases (cases == "" ? ": " : "; ") c
     }
-    END { flush(); print out == "" ? "nothing" : out }
-  ' "$1"
+    END { flush() }
+  ' "$1" | sort | paste -sd '|' | sed 's/|/, /g'
 }
 
 mmss() { printf '%d min %02d s' $(($1 / 60)) $(($1 % 60)); }
@@ -121,6 +120,7 @@ for build in gcc linux-i386 linux-aarch64 mingw-x86_64 mingw-i686; do
     status=$?
     took=$(mmss $((SECONDS - start)))
     result=$(failed "$log")
+    [[ -n $result ]] || result=nothing
     if [[ -z $sub ]]; then
       ((status == 0)) && result="passes" || result="FAILS with no fault"
     elif ((status == 0)); then

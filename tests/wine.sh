@@ -18,8 +18,9 @@ for try in 1 2; do
   if [[ -s $tmp/ended ]]; then
     cat "$tmp/out"
     cat "$tmp/err" >&2
-    echo "wine.sh: ended, having made no progress for a minute" \
-      "($(cat "$tmp/ended") ms of CPU)" >&2
+    read -r ended used <"$tmp/ended"
+    echo "wine.sh: the test program $ended (watch.sh), having used" \
+      "$used ms of CPU: ended, and not run again" >&2
     exit 1
   fi
   why=$(grep -m 1 -E 'wine client error|wineserver crashed' "$tmp/err")
