@@ -6,6 +6,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <iterator>
@@ -499,6 +500,7 @@ void Clock::set(long long seconds) {
 
 Child::Child(const Clock& clock, const Launch& how) : clock_(clock) {
   started_ = static_cast<long long>(std::time(nullptr));
+  startedAt_ = std::chrono::steady_clock::now();
   p_ = std::make_unique<Process>(how, clock.path(), meter_.path());
 }
 
@@ -519,6 +521,21 @@ std::string Child::readUntil(const std::string& until) {
   return got;
 }
 
+// With CHILD_LOG naming a file, each finished run adds a line to it: the
+// test, the run's CPU in microseconds and its wall time in milliseconds, and
+// its input; so the most that correct runs take can be measured.
+void Child::logRun(const Outcome& o) const {
+  const char* path = std::getenv("CHILD_LOG");
+  if (path == nullptr) return;
+  auto wall = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - startedAt_);
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::ofstream(path, std::ios::app)
+      << (test ? std::string(test->test_suite_name()) + "." + test->name()
+               : std::string("-"))
+      << ' ' << o.cpuUs << ' ' << wall.count() << ' ' << shown(sent_) << '\n';
+}
+
 Outcome Child::finish(bool closeInput) {
   if (closeInput) p_->closeInput();
   Outcome o;
@@ -537,6 +554,7 @@ Outcome Child::finish(bool closeInput) {
     hungOn = sent_;
   }
   o.meter = readMeter(meter_.read());
+  logRun(o);
   if constexpr (kPreload) {
     o.first = o.last = clock_.seconds();
   } else {

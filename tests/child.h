@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -174,8 +175,11 @@ class Child {
 
  private:
   class Process;  // the platform's own
+  void logRun(const Outcome& o) const;
+
   const Clock& clock_;
   long long started_ = 0;
+  std::chrono::steady_clock::time_point startedAt_;
   std::unique_ptr<Process> p_;
   std::string pending_;
   std::string sent_;

@@ -27,7 +27,7 @@ failed=0
 # Every run, and every start of the helper, goes through watch.sh, which
 # ends it when it hangs: one that spins by its CPU time, the emulator's, which
 # under qemu-user and Wine is the program's; one that waits once it and the
-# processes under it have made no progress, no CPU used and no byte moved, for
+# processes it started have made no progress, no CPU used and no byte moved, for
 # a minute. The most CPU that a correct run was seen to use is 52.5 s
 # (mingw-x86_64's `60000000 1` under `prlimit --as`, at a load of 50 to 60,
 # which stretches CPU time itself); 120 s keeps a margin of more than twice.
@@ -37,13 +37,14 @@ cpu=120
 watch=$(dirname "$0")/watch.sh
 exec {say}>&1  # the suite's own output, also from a pipeline or $(...)
 
-# limited WHAT COMMAND...: COMMAND under watch.sh, its status its own; a hang
-# is reported, named WHAT.
+# limited WHAT [-w] COMMAND...: COMMAND under watch.sh, its status its own; a
+# hang is reported, named WHAT.
 limited() {
-  local what=$1 status ended used
+  local what=$1 status ended used w=()
   shift
+  [[ $1 == -w ]] && w=(-w) && shift
   rm -f "$tmp/ended"
-  bash "$watch" -t "$cpu" -r "$tmp/ended" "$@"
+  bash "$watch" -t "$cpu" -r "$tmp/ended" "${w[@]}" "$@"
   status=$?
   [[ -s $tmp/ended ]] || return "$status"
   read -r ended used <"$tmp/ended"
@@ -69,8 +70,15 @@ stop_at_hang() {
 
 # Wine's server must outlive each run: one that a run started under its
 # limits would fail under them itself. It needs its prefix to exist.
+# The prefix is set up first, its programs counted as the set-up's own, and
+# its server then left to stop by itself.
 if [[ ${emulator[0]##*/} == wine* ]]; then
-  mkdir -p "$WINEPREFIX" && wineserver -p
+  stop_at_hang
+  limited 'the Wine prefix set-up' -w wineboot --init >/dev/null 2>&1
+  stop_at_hang
+  limited 'the Wine prefix set-up' -w wineserver -w
+  stop_at_hang
+  wineserver -p
 fi
 # This toolchain's line end. The first start of an emulator may set itself up
 # and say so on stderr.

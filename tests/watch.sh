@@ -1,6 +1,6 @@
 #!/bin/bash
 # Runs a command to its end, or ends it when it hangs.
-# Usage: watch.sh [-t CPU] [-r REPORT] COMMAND...
+# Usage: watch.sh [-t CPU] [-r REPORT] [-w] COMMAND...
 #
 # A hang either spins or waits, and each is told by what it does, never by
 # how long it took:
@@ -8,24 +8,31 @@
 #   without it) it gets SIGXCPU, and SIGKILL 5 s later should that be caught.
 # - One that waits, for input or for a reader, uses no CPU and moves no byte
 #   through its system calls. It is ended once the command and every process
-#   under it have done neither for STILL seconds (60 unless the environment
+#   it started have done neither for STILL seconds (60 unless the environment
 #   says otherwise). No busy machine keeps a runnable process off the CPU that
 #   long: Linux gives each one a turn within its scheduling period, well under
 #   a second even at a load of dozens, and a CPU quota lets its group run in
 #   every period (100 ms by default). So a run that is working, however
 #   slowly, goes on.
+#   Under Wine, -w counts as the command's own every Wine process of its
+#   prefix (WINEPREFIX) but the prefix's server, which stirs when idle: a
+#   prefix's first start sets it up in programs of their own sessions, and
+#   waits for them.
 #
 # The command's standard streams are this script's, and so is its status.
 # When a limit ended it, or a SIGKILL from elsewhere, REPORT gets one line:
 # "spun MS", "waited MS" or "killed MS", MS being the CPU it had used, in ms.
-# Progress is read from /proc: Linux only.
+# With WATCH_LOG naming a file, each run adds a line to it: its CPU in ms, its
+# wall time in ms, and the command; so the most that correct runs take can be
+# measured. Progress is read from /proc: Linux only.
 set -u
 export LC_ALL=C  # the decimal point of `times`
-cpu=0 report=/dev/null still=${STILL:-60}
-while getopts t:r: o; do
+cpu=0 report=/dev/null still=${STILL:-60} prefix=''
+while getopts t:r:w o; do
   case $o in
     t) cpu=$OPTARG ;;
     r) report=$OPTARG ;;
+    w) prefix=WINEPREFIX=${WINEPREFIX:-$HOME/.wine} ;;
     *) exit 2 ;;
   esac
 done
@@ -49,37 +56,48 @@ ms() {
   echo $((10#$m * 60000 + 10#${t%.*} * 1000 + 10#${t#*.}))
 }
 
-# seen: what $1 and the processes under it have done so far, their CPU time
-# and the bytes they read and wrote, as one word; pids: those processes.
+# seen: what the processes of session $1 have done so far, their CPU time
+# and the bytes they read and wrote, as one word; pids: those processes. The
+# command has a session of its own, which its processes keep though they
+# leave it as children: Wine starts each program by a double fork, so that it
+# is no child of the one that started it. With -w, the prefix's processes too.
 sample() {
-  local todo=("$1") p t k v run c kids
+  local f line parts p t k v run env
   seen='' pids=()
-  while ((${#todo[@]})); do
-    p=${todo[0]}
-    todo=("${todo[@]:1}")
-    [[ -d /proc/$p/task ]] || continue
+  for f in /proc/[0-9]*/stat; do
+    read -r line 2>/dev/null <"$f" || continue
+    parts=(${line##*) })  # state, parent, group, session, ...
+    p=${f#/proc/} p=${p%/stat}
+    if [[ ${parts[3]} != "$1" ]]; then
+      [[ -n $prefix ]] || continue
+      line=${line#* (} line=${line%%) *}  # its name
+      [[ $line == *.exe || ($line == wine* && $line != wineserver*) ]] ||
+        continue
+      mapfile -d '' -t env 2>/dev/null <"/proc/$p/environ"
+      for k in "${env[@]}" ''; do [[ $k == "$prefix" ]] && break; done
+      [[ -n $k ]] || continue
+    fi
     pids+=("$p")
     seen+=" $p"
-    for t in "/proc/$p/task/"*/schedstat; do  # each thread's ns on the CPU
+    for t in "/proc/$p/task/"*/schedstat; do # each thread's ns on the CPU
       read -r run _ 2>/dev/null <"$t" && seen+=":$run"
     done
     while read -r k v; do
       [[ $k == [rw]char: ]] && seen+=":$v"
     done 2>/dev/null <"/proc/$p/io"
-    for c in "/proc/$p/task/"*/children; do
-      read -ra kids 2>/dev/null <"$c" && todo+=("${kids[@]}")
-    done
   done
 }
 
 children_ms
 before=$reaped
+began=${EPOCHREALTIME/./}
+[[ -n $prefix ]] && export "$prefix"  # the prefix's processes tell it so
 (
   if ((cpu)); then
     # The soft end first: a hard one below it is refused.
     ulimit -S -t "$cpu" && ulimit -H -t $((cpu + 5)) || exit 125
   fi
-  exec "$@"
+  exec setsid "$@"  # not a group's leader, so the same process
 ) 0<&0 &
 pid=$!
 # The shell's word on how its job ended is not the command's to print.
@@ -90,7 +108,7 @@ while read -r stat 2>/dev/null <"/proc/$pid/stat"; do
   stat=${stat##*) }
   [[ ${stat%% *} == Z ]] && break
   if ((SECONDS >= next)); then
-    next=$((SECONDS + 1))
+    next=$((SECONDS + 5))  # a look at every process costs milliseconds
     sample "$pid"
     if [[ $seen != "$last" ]]; then
       last=$seen since=$SECONDS
@@ -115,4 +133,7 @@ elif [[ -z $ended ]] && ((status == 128 + 9)); then
   ended=killed
 fi
 [[ -n $ended ]] && echo "$ended $used" >"$report"
+if [[ -n ${WATCH_LOG:-} ]]; then
+  echo "$used $(((${EPOCHREALTIME/./} - began) / 1000)) $*" >>"$WATCH_LOG"
+fi
 exit "$status"

@@ -5,15 +5,16 @@
 # before GoogleTest's closing line, as Wine ends a program whose server has
 # gone. What was run again, and why, is said on standard error; a second such
 # failure fails. Each start goes through watch.sh: one that makes no progress
-# for a minute, as where Wine waits on itself, is ended and fails, and is not
-# run again.
+# for a minute, it and every Wine program of its prefix, as where Wine waits
+# on itself, is ended and fails, and is not run again.
 set -u
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 listing=0
 [[ " $* " == *" --gtest_list_tests "* ]] && listing=1
 for try in 1 2; do
-  bash "$(dirname "$0")/watch.sh" -r "$tmp/ended" "$@" >"$tmp/out" 2>"$tmp/err"
+  bash "$(dirname "$0")/watch.sh" -w -r "$tmp/ended" "$@" \
+    >"$tmp/out" 2>"$tmp/err"
   status=$?
   if [[ -s $tmp/ended ]]; then
     cat "$tmp/out"
