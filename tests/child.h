@@ -160,17 +160,19 @@ class Child {
 
   // A hang either spins or waits, and each is told by what it does, never by
   // the time it took. One that spins is ended once it has used kCpuLimit
-  // seconds of CPU: the most that a correct run was seen to use, on a machine
-  // loaded to twice as many busy loops as cores, was 5.6 s (the sanitizer
-  // build), so a correct run keeps a margin of five times, and a spin costs
-  // half a minute of CPU. One that waits, for input or for a reader, uses no
-  // CPU and writes nothing: it is ended once it has used no CPU and sent the
-  // test no byte for kStill seconds. No busy machine keeps a runnable process
-  // off the CPU that long: each gets a turn within the scheduler's period,
-  // well under a second at a load of dozens, and a CPU quota runs its group in
-  // every period. Where a running program's CPU time cannot be read (a POSIX
-  // system other than Linux and macOS), only its output counts as progress.
-  static constexpr int kCpuLimit = 30;
+  // seconds of CPU: the most that a correct run used, on a machine loaded to
+  // twice as many busy loops as cores, was 5.4 s natively (the sanitizer
+  // build) and 10.2 s as the Windows builds read it under Wine
+  // (docs/measurements.md), so a correct run keeps a margin of six times, and
+  // a spin costs a minute of CPU. One that waits, for input or for a reader,
+  // uses no CPU and writes nothing: it is ended once it has used no CPU and
+  // sent the test no byte for kStill seconds. No busy machine keeps a
+  // runnable process off the CPU that long: each gets a turn within the
+  // scheduler's period, well under a second at a load of dozens, and a CPU
+  // quota runs its group in every period. Where a running program's CPU time
+  // cannot be read (a POSIX system other than Linux and macOS), only its
+  // output counts as progress.
+  static constexpr int kCpuLimit = 60;
   static constexpr int kStill = 60;
 
  private:

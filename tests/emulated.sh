@@ -28,12 +28,12 @@ failed=0
 # ends it when it hangs: one that spins by its CPU time, the emulator's, which
 # under qemu-user and Wine is the program's; one that waits once it and the
 # processes it started have made no progress, no CPU used and no byte moved, for
-# a minute. The most CPU that a correct run was seen to use is 52.5 s
-# (mingw-x86_64's `60000000 1` under `prlimit --as`, at a load of 50 to 60,
-# which stretches CPU time itself); 120 s keeps a margin of more than twice.
-# A hang fails the suite, which stops there: a later run would most likely
-# hang the same way.
-cpu=120
+# a minute. The most CPU that a correct run used, on a loaded machine, was
+# 52.5 s (mingw-x86_64's `60000000 1` under `prlimit --as`, at a load of 50 to
+# 60, which stretches CPU time itself; docs/measurements.md); 180 s keeps a
+# margin of more than three times. A hang fails the suite, which stops there:
+# a later run would most likely hang the same way.
+cpu=180
 watch=$(dirname "$0")/watch.sh
 exec {say}>&1  # the suite's own output, also from a pipeline or $(...)
 
