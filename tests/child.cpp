@@ -228,17 +228,15 @@ class Child::Process {
 
  private:
   // Whether the program has used up its CPU time, read every 100 ms into
-  // used_; it is ended then. Wine counts no CPU time for another process,
-  // only for its threads, so the program's one thread is read as well.
+  // used_; it is ended then. The time is that of its one thread: Wine answers
+  // GetProcessTimes for another process with the caller's own times.
   bool spun() {
     auto now = std::chrono::steady_clock::now();
     if (spun_ || now < nextCpuCheck_) return spun_;
     nextCpuCheck_ = now + std::chrono::milliseconds(100);
     FILETIME created, ended, kernel, user;
-    if (GetProcessTimes(process_, &created, &ended, &kernel, &user))
-      used_ = ticks(kernel) + ticks(user);
     if (GetThreadTimes(thread_, &created, &ended, &kernel, &user))
-      used_ = std::max(used_, ticks(kernel) + ticks(user));
+      used_ = ticks(kernel) + ticks(user);
     spun_ = used_ > 10000000ull * kCpuLimit;
     if (spun_) TerminateProcess(process_, 1);
     return spun_;

@@ -161,9 +161,8 @@ class Child {
   // A hang either spins or waits, and each is told by what it does, never by
   // the time it took. One that spins is ended once it has used kCpuLimit
   // seconds of CPU: the most that a correct run used, on a machine loaded to
-  // twice as many busy loops as cores, was 5.4 s natively (the sanitizer
-  // build) and 10.2 s as the Windows builds read it under Wine
-  // (docs/measurements.md), so a correct run keeps a margin of six times, and
+  // twice as many busy loops as cores, was 5.4 s (the sanitizer build;
+  // docs/measurements.md), so a correct run keeps a margin of ten times, and
   // a spin costs a minute of CPU. One that waits, for input or for a reader,
   // uses no CPU and writes nothing: it is ended once it has used no CPU and
   // sent the test no byte for kStill seconds. No busy machine keeps a
