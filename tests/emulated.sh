@@ -37,14 +37,13 @@ cpu=180
 watch=$(dirname "$0")/watch.sh
 exec {say}>&1  # the suite's own output, also from a pipeline or $(...)
 
-# limited WHAT [-w] COMMAND...: COMMAND under watch.sh, its status its own; a
-# hang is reported, named WHAT.
+# limited WHAT COMMAND...: COMMAND under watch.sh, its status its own; a hang
+# is reported, named WHAT.
 limited() {
-  local what=$1 status ended used w=()
+  local what=$1 status ended used
   shift
-  [[ $1 == -w ]] && w=(-w) && shift
   rm -f "$tmp/ended"
-  bash "$watch" -t "$cpu" -r "$tmp/ended" "${w[@]}" "$@"
+  bash "$watch" -t "$cpu" -r "$tmp/ended" "${wine[@]}" "$@"
   status=$?
   [[ -s $tmp/ended ]] || return "$status"
   read -r ended used <"$tmp/ended"
@@ -69,16 +68,15 @@ stop_at_hang() {
 }
 
 # Wine's server must outlive each run: one that a run started under its
-# limits would fail under them itself. It needs its prefix to exist.
-# The prefix is set up first, its programs counted as the set-up's own, and
-# its server then left to stop by itself.
+# limits would fail under them itself. It needs its prefix to exist. Then the
+# prefix is set up, by programs of its own (services.exe, rundll32.exe) that
+# stay while the server does, and that a run may wait for: so every Wine
+# program of the prefix but its server counts as each run's own (-w).
+wine=()
 if [[ ${emulator[0]##*/} == wine* ]]; then
-  stop_at_hang
-  limited 'the Wine prefix set-up' -w wineboot --init >/dev/null 2>&1
-  stop_at_hang
-  limited 'the Wine prefix set-up' -w wineserver -w
-  stop_at_hang
-  wineserver -p
+  wine=(-w)
+  mkdir -p "$WINEPREFIX" && wineserver -p
+  limited 'the Wine prefix set-up' wineboot --init >/dev/null 2>&1
 fi
 # This toolchain's line end. The first start of an emulator may set itself up
 # and say so on stderr.
