@@ -68,16 +68,27 @@ stop_at_hang() {
 }
 
 # Wine's server must outlive each run: one that a run started under its
-# limits would fail under them itself. It needs its prefix to exist. Then the
-# prefix is set up, by programs of its own (services.exe, rundll32.exe) that
-# stay while the server does, and that a run may wait for: so every Wine
-# program of the prefix but its server counts as each run's own (-w).
+# limits would fail under them itself. So the prefix is set up first, and its
+# server left to stop, which writes the prefix out; then a server is started
+# for the whole suite. A prefix is set up, and started with each new server,
+# by programs of its own sessions (services.exe, rundll32.exe), which a run
+# may wait for: so every Wine program of the prefix but its server counts as
+# each run's own (-w).
 wine=()
 if [[ ${emulator[0]##*/} == wine* ]]; then
   wine=(-w)
-  mkdir -p "$WINEPREFIX" && wineserver -p
-  limited 'the Wine prefix set-up' wineboot --init >/dev/null 2>&1
+  limited 'the Wine prefix set-up' wineboot --init >"$tmp/wineboot" 2>&1
+  stop_at_hang
+  limited 'the Wine prefix set-up' wineserver -w
+  stop_at_hang
+  if [[ ! -s $WINEPREFIX/system.reg ]]; then
+    echo "FAIL the Wine prefix set-up: no system.reg; wineboot said:"
+    head -20 "$tmp/wineboot"
+    exit 1
+  fi
+  wineserver -p
 fi
+
 # This toolchain's line end. The first start of an emulator may set itself up
 # and say so on stderr.
 limited 'the first start of expect' "${emulator[@]}" "$expect" line '' \
