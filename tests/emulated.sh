@@ -129,8 +129,8 @@ line() {
 # prints something, so a start of it that failed or printed nothing is the
 # emulator's own and is tried once more; what it said shows if that fails too.
 seeded() {
-  stop_at_hang
   for _ in 1 2; do
+    stop_at_hang  # a start that hung is not tried again
     if limited "expect $*" "${emulator[@]}" "$expect" "$@" "$tmp/out" \
       >"$tmp/seeded" \
       2>"$tmp/seeded-err" && [[ -s $tmp/seeded ]]; then
