@@ -31,7 +31,7 @@ long fakeSysconf(int name) {
 #ifdef __APPLE__
 // dyld binds the program's sysconf() to the C library's own, so the stand-in
 // replaces it through dyld's interposing section, and calls from this library
-// itself reach the real one. Written for macOS, not run here.
+// itself reach the real one. Built for macOS in CI, not run here.
 namespace {
 long realSysconf(int name) { return sysconf(name); }
 struct Interpose {

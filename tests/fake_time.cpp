@@ -35,7 +35,7 @@ time_t fakeTime(time_t* p) {
 #ifdef __APPLE__
 // dyld binds the program's time() to the C library's own, so the stand-in
 // replaces it through dyld's interposing section: pairs of the replacement
-// and the function that it replaces. Written for macOS, not run here.
+// and the function that it replaces. Built for macOS in CI, not run here.
 namespace {
 struct Interpose {
   const void* replacement;

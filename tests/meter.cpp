@@ -111,8 +111,8 @@ void giveSized(void* p, size_t) noexcept { give(p); }
 // dyld binds the program's calls to the C++ and C libraries' own functions,
 // so the meter replaces them through dyld's interposing section: pairs of the
 // replacement and the function that it replaces. Calls from this library
-// itself are left alone, so that its rand() is the C library's. Written for
-// macOS, not run here.
+// itself are left alone, so that its rand() is the C library's. Built for
+// macOS in CI, not run here.
 namespace {
 
 size_t usable(void* p) { return malloc_size(p); }

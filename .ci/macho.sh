@@ -1,0 +1,99 @@
+#!/bin/bash
+# Checks a macOS build that cannot be run here, as far as its files tell:
+# every program and library is a Mach-O of the build's processor; each
+# preload library's interposing section replaces just the functions that it
+# stands in for; and primsor needs no library beyond the system's.
+# Usage: .ci/macho.sh BUILD_DIR x86_64|arm64
+set -euo pipefail
+dir=$1 arch=$2
+bad=0
+fail() {
+  echo "macho.sh: $*" >&2
+  bad=1
+}
+
+programs=(primsor tests/expect tests/fvk_test tests/run_test tests/errors_test
+  tests/memory_test)
+libraries=(tests/libfake_time.dylib tests/libfake_memory.dylib tests/libmeter.dylib)
+for f in "${programs[@]}" "${libraries[@]}"; do
+  if [[ ! -f $dir/$f ]]; then
+    fail "$f was not built"
+    continue
+  fi
+  kind=executable
+  [[ $f == *.dylib ]] && kind='dynamically linked shared library'
+  what=$(file -b "$dir/$f")
+  [[ $what == "Mach-O 64-bit $arch $kind"* ]] || fail "$f is $what"
+done
+
+# replaced LIBRARY: the functions that LIBRARY's interposing section replaces,
+# one a line. The section holds pairs of pointers, the replacement and the
+# one replaced; a replaced function of another library is bound to it by
+# name, one of this library's own is named by its address.
+replaced() {
+  local lib=$1
+  llvm-objdump --macho --section=__DATA,__interpose --full-contents "$lib" |
+    awk '
+      # The bytes in order; arm64 builds are shown in 32-bit words.
+      /^[0-9a-f]+\t/ {
+        if (start == "") start = $1
+        for (i = 2; i <= NF; i++) {
+          w = $i
+          if (length(w) == 8) {
+            for (k = 7; k >= 1; k -= 2) bytes[n++] = substr(w, k, 2)
+          } else {
+            bytes[n++] = w
+          }
+        }
+      }
+      END {
+        for (p = 0; p + 8 <= n; p += 8) {
+          v = ""
+          for (k = p + 7; k >= p; k--) v = v bytes[k]
+          if (int(p / 8) % 2 == 1) print start, p, v
+        }
+      }' |
+    while read -r start offset value; do
+      local name at
+      at=$(printf %x $((16#$start + offset)))
+      value=$(printf %x $((16#$value)))
+      name=$(llvm-objdump --macho --bind "$lib" |
+        awk -v at="$at" '$2 == "__interpose" && tolower($3) ~ ("^0x0*" at "$") {
+          print $NF }')
+      if [[ -z $name ]]; then
+        name=$(llvm-nm -n --defined-only "$lib" |
+          awk -v v="$value" '!n && $1 ~ ("^0*" v "$") { print $3 " (its own copy)"; n = 1 }')
+      fi
+      echo "${name:-an address that names nothing, 0x$value}"
+    done
+}
+
+declare -A wants=(
+  [tests/libfake_time.dylib]='_time'
+  [tests/libfake_memory.dylib]='_sysconf'
+  [tests/libmeter.dylib]='__ZdaPv __ZdaPvm __ZdlPv __ZdlPvm __Znam __Znwm _rand'
+)
+for f in "${libraries[@]}"; do
+  [[ -f $dir/$f ]] || continue
+  if ! llvm-objdump --macho --section-headers "$dir/$f" |
+    grep -q ' __interpose '; then
+    fail "$f has no __DATA,__interpose section"
+    continue
+  fi
+  mapfile -t got < <(replaced "$dir/$f")
+  echo "$arch $f replaces: $(IFS=,; echo "${got[*]}" | sed 's/,/, /g')"
+  names=$(printf '%s\n' "${got[@]%% (*}" | sort -u | paste -sd ' ')
+  [[ $names == "${wants[$f]}" ]] ||
+    fail "$f replaces $names, where it should replace ${wants[$f]}"
+done
+
+# The system's own libraries live in /usr/lib and /System.
+if [[ -f $dir/primsor ]]; then
+  mapfile -t libs < <(llvm-objdump --macho --dylibs-used "$dir/primsor" |
+    sed -n 's/^\t\([^ ]*\) .*/\1/p')
+  echo "$arch primsor needs: ${libs[*]}"
+  for l in "${libs[@]}"; do
+    [[ $l == /usr/lib/* || $l == /System/* ]] || fail "primsor needs $l"
+  done
+fi
+exit $bad

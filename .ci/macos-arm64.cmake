@@ -1,0 +1,2 @@
+set(CMAKE_SYSTEM_PROCESSOR arm64)
+include(${CMAKE_CURRENT_LIST_DIR}/macos.cmake)
