@@ -496,7 +496,28 @@ void Clock::set(long long seconds) {
   std::ofstream(path(), std::ios::trunc) << seconds << '\n';
 }
 
-Child::Child(const Clock& clock, const Launch& how) : clock_(clock) {
+namespace {
+
+// The limits that `how` starts a run under, for the line that reports a hang.
+std::string limitsOf(const Launch& how) {
+  std::string s;
+  auto add = [&s](const char* what, unsigned long long bytes) {
+    if (bytes == 0) return;
+    s += (s.empty() ? "; under " : ", ") + std::string(what) + " of " +
+         std::to_string(bytes) + " bytes";
+  };
+  add("an address-space limit", how.addressSpace);
+  add("a file-size limit", how.fileSize);
+  add("a stack limit", how.stack);
+  add("a heap cap", how.heapCap);
+  add("a commit cap", how.commitCap);
+  return s;
+}
+
+}  // namespace
+
+Child::Child(const Clock& clock, const Launch& how)
+    : clock_(clock), limits_(limitsOf(how)) {
   started_ = static_cast<long long>(std::time(nullptr));
   startedAt_ = std::chrono::steady_clock::now();
   p_ = std::make_unique<Process>(how, clock.path(), meter_.path());
@@ -541,12 +562,13 @@ Outcome Child::finish(bool closeInput) {
   p_->finish(o.out, o.err, o);
   if (o.spun)
     ADD_FAILURE() << "the run spun: ended by its CPU limit of " << kCpuLimit
-                  << " s, having used " << o.cpuUs / 1000
-                  << " ms; its input: \"" << shown(sent_) << "\"";
+                  << " s, having used " << o.cpuUs / 1000 << " ms" << limits_
+                  << "; its input: \"" << shown(sent_) << "\"";
   else if (o.hung)
     ADD_FAILURE() << "the run waited: ended once it had used no CPU and "
                      "written nothing for "
-                  << kStill << " s; its input: \"" << shown(sent_) << "\"";
+                  << kStill << " s" << limits_ << "; its input: \""
+                  << shown(sent_) << "\"";
   if (o.hung) {
     hungIn = ::testing::UnitTest::GetInstance()->current_test_info();
     hungOn = sent_;

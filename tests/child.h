@@ -131,7 +131,8 @@ struct Outcome {
   std::string out, err;
   int status = -1;      // exit status; -1 when ended by a signal or by the test
   int signal = 0;       // the signal that ended it
-  bool hung = false;    // ended at a limit below, and reported as a failure
+  bool hung = false;    // ended at a limit below, and reported as a failure:
+                        // the test compares nothing more of it
   bool spun = false;    // that limit was its CPU time; else it waited
   bool capped = false;  // ended for passing Launch::commitCap
   long long cpuUs = -1;  // the CPU it used, in microseconds, where told
@@ -184,6 +185,7 @@ class Child {
   std::unique_ptr<Process> p_;
   std::string pending_;
   std::string sent_;
+  std::string limits_;  // those that the run was started under, for a hang
   TempFile meter_;
 };
 

@@ -27,12 +27,12 @@ failed=0
 # Every run, and every start of the helper, goes through watch.sh, which
 # ends it when it hangs: one that spins by its CPU time, the emulator's, which
 # under qemu-user and Wine is the program's; one that waits once it and the
-# processes it started have made no progress, no CPU used and no byte moved, for
-# a minute. The most CPU that a correct run used, on a loaded machine, was
-# 52.5 s (mingw-x86_64's `60000000 1` under `prlimit --as`, at a load of 50 to
-# 60, which stretches CPU time itself; docs/measurements.md); 180 s keeps a
-# margin of more than three times. A hang fails the suite, which stops there:
-# a later run would most likely hang the same way.
+# processes it started have made no progress, no CPU used and no byte moved,
+# for STILL seconds. The most CPU that a correct run used, on a loaded machine,
+# was 51.5 s (mingw-x86_64's `60000000 1` under `prlimit --as`, at a load of
+# up to 32, which stretches CPU time itself; docs/measurements.md); 180 s
+# keeps a margin of more than three times. A hang fails the suite, which
+# stops there: a later run would most likely hang the same way.
 cpu=180
 watch=$(dirname "$0")/watch.sh
 exec {say}>&1  # the suite's own output, also from a pipeline or $(...)
@@ -51,13 +51,16 @@ limited() {
     spun) echo "FAIL $what: spun: ended by its CPU limit of $cpu s, having" \
       "used $used ms" ;;
     waited) echo "FAIL $what: waited: ended once it had used no CPU and" \
-      "moved no byte for a minute" ;;
+      "moved no byte for ${STILL:-60} s" ;;
     *) echo "FAIL $what: killed by a SIGKILL from outside the suite, having" \
       "used $used ms of CPU" ;;
   esac >&"$say"
   : >"$tmp/hung"
   return "$status"
 }
+
+# Whether a run hung: it is reported as such, and nothing more of it compared.
+hung() { [[ -e $tmp/hung ]]; }
 
 # Called before each run: after a hang, no run starts.
 stop_at_hang() {
@@ -152,6 +155,7 @@ whole() {
   t0=$(date +%s)
   run "$n $m"$'\n' "$@"
   t1=$(date +%s)
+  hung && return
   seeded "$n" "$m" "$t0" "$t1" >"$tmp/want"
   same "$n x $m" "$tmp/want" "$tmp/out"
   : >"$tmp/none"
@@ -165,6 +169,7 @@ refused() {
   local name="'${input%$'\n'}'"
   shift 3
   run "$input" "$@"
+  hung && return
   printf '%s' "$prompts" >"$tmp/want"
   same "$name: output" "$tmp/want" "$tmp/out"
   line "hiba: $message" >"$tmp/want"
@@ -189,6 +194,7 @@ most_rows() {
   printf '%s 0\n' "$1" | limited "$name" "${emulator[@]}" "$primsor" \
     2>"$tmp/err" | head -c "$want" >"$tmp/out"
   echo "${PIPESTATUS[1]}" >"$tmp/status"
+  hung && return
   {
     printf '%s' "$nm"
     eol=$(wc -c <"$tmp/eol")
@@ -208,6 +214,7 @@ full() {
   printf '2 3\n' | limited "'2 3' on /dev/full" "${emulator[@]}" "$primsor" \
     >/dev/full 2>"$tmp/err"
   echo $? >"$tmp/status"
+  hung && return
   line 'hiba: a kimenet nem irhato' >"$tmp/want"
   same 'full output: errors' "$tmp/want" "$tmp/err"
   status 1 'full output'
@@ -247,7 +254,7 @@ if [[ ${ONLY:-} != faults ]]; then
     # indexes pass it and are printed; one cell, or one row, beyond is
     # refused.
     whole 0 536870911
-    refused $'1 600000000\n' "$nm" "$memory" "${emulator[@]}"
+    refused $'1 536870912\n' "$nm" "$memory" "${emulator[@]}"
     most_rows 178956970
     refused $'178956971 0\n' "$nm" "$memory" "${emulator[@]}"
   fi
@@ -269,6 +276,7 @@ t0=$(date +%s)
 trap '' XFSZ
 run $'100000 3\n' prlimit --fsize=$limit "${emulator[@]}"
 t1=$(date +%s)
+stop_at_hang
 seeded 100000 3 "$t0" "$t1" | head -c $limit >"$tmp/want"
 same 'filled device: output' "$tmp/want" "$tmp/out"
 line 'hiba: a kimenet nem irhato' >"$tmp/want"

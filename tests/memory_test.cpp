@@ -122,6 +122,7 @@ void expectRefusedAtOnce(const std::string& input) {
   if constexpr (kAddressLimit) how.addressSpace = 1024 * MiB;
   how.commitCap = kCommitCap;
   Outcome o = run(input, 5, how);
+  if (o.hung) return;
   EXPECT_EQ(o.out, kPrompts) << input;
   EXPECT_EQ(o.err, kMemory) << input;
   EXPECT_EQ(o.status, 1) << input;
@@ -219,6 +220,7 @@ TEST(Memory, ReportsAnAllocationThatFails) {
   if constexpr (!kAddressLimit) GTEST_SKIP() << kNoAddressLimit;
   for (const char* input : {"20000 20000\n", "8000000 1\n"}) {
     Outcome o = run(input, 5, {"", 256 * MiB});
+    if (o.hung) break;
     EXPECT_EQ(o.out, kPrompts) << input;
     EXPECT_EQ(o.err, kMemory) << input;
     EXPECT_EQ(o.status, 1) << input;
@@ -230,6 +232,7 @@ TEST(Memory, ReportsAnAllocationThatFails) {
 TEST(Memory, ReportsTheFirstAllocationThatFails) {
   if constexpr (!kHeapMetered) GTEST_SKIP() << "no heap meter on this build";
   Outcome o = run("2 3\n", 5, {"", 0, 0, 1});
+  if (o.hung) return;
   EXPECT_EQ(o.out, kPrompts);
   EXPECT_EQ(o.err, kMemory);
   EXPECT_EQ(o.status, 1);
@@ -252,10 +255,14 @@ TEST(Memory, RunsOrReportsUnderAnyAddressSpaceLimit) {
   for (const Case& c :
        {Case{"2 3\n", output(draw(2, 3, 5))}, Case{"100 100000\n", ""}}) {
     int ended = 0;
+    bool hung = false;
     for (unsigned long long limit = 4 * MiB; limit < 12 * MiB;
          limit += 32 * 1024) {
       Outcome o = run(c.input, 5, {"", limit});
-      if (o.hung) break;
+      if (o.hung) {
+        hung = true;  // the hang is reported; the scan stops there
+        break;
+      }
       if (!o.meter.started || (o.status == -1 && o.err == runtimeAbort))
         continue;  // the loader failed, or the runtime's own abort
       ended++;
@@ -267,7 +274,9 @@ TEST(Memory, RunsOrReportsUnderAnyAddressSpaceLimit) {
         EXPECT_EQ(o.status, 1) << c.input << limit;
       }
     }
-    EXPECT_GT(ended, 0) << c.input << "no limit let the program start";
+    if (!hung) {
+      EXPECT_GT(ended, 0) << c.input << "no limit let the program start";
+    }
   }
 }
 
@@ -280,6 +289,7 @@ TEST(Memory, GivesTheWholeMatrixBackBeforeTheMessage) {
   how.addressSpace = 1024 * MiB;
   how.heapCap = 32 * MiB;
   Outcome o = run("1000000 1\n", 5, how);
+  if (o.hung) return;
   EXPECT_EQ(o.out, kPrompts);
   EXPECT_EQ(o.err, kMemory);
   EXPECT_EQ(o.status, 1);
@@ -306,6 +316,7 @@ TEST(Memory, RunsLargeMatricesThatFit) {
     if constexpr (kAddressLimit) how.addressSpace = 4096 * MiB;
     how.commitCap = 4096 * MiB;
     Outcome o = run(dims(c.n, c.m), 77, how);
+    if (o.hung) break;
     std::string got = out.read();
     EXPECT_TRUE(sameBytes(got, printed(o, c.n, c.m, got)))
         << c.n << " x " << c.m;
@@ -323,6 +334,7 @@ TEST(Memory, RunsWhereTheMachineCannotBeTold) {
   how.memoryUnknown = true;
   for (auto [n, m] : {std::pair{2, 3}, std::pair{1000, 1000}}) {
     Outcome o = run(dims(n, m), 12, how);
+    if (o.hung) break;
     EXPECT_TRUE(sameBytes(o.out, printed(o, n, m))) << n << " x " << m;
     EXPECT_EQ(o.err, "") << n << " x " << m;
     EXPECT_EQ(o.status, 0) << n << " x " << m;
