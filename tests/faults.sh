@@ -1,45 +1,160 @@
 #!/bin/bash
-# Plants each fault below alone in a clean copy of the sources, builds the
-# build it names, runs that build's tests, and prints a table: for each fault,
-# the tests that failed and the time that the build and its tests took. Each
-# build is first run with no fault, which must pass.
-# Usage: tests/faults.sh [BUILD...]   (all builds when none is named)
-# BUILD: gcc, linux-i386, linux-aarch64, mingw-x86_64, mingw-i686. The cross
-# builds need what .ci/setup installs. Progress goes to standard error, the
-# table to standard output; each run's log is kept in $FAULTS_LOGS (default
-# faults-logs/).
+# Plants each fault below alone in a copy of the working tree, uncommitted
+# changes included, builds the build it names, runs that build's tests, and
+# prints a table: for each fault, the tests that failed and the time that the
+# build and its tests took. Each build is first run with no fault, which must
+# pass. A fault that no test catches must be marked as the same program, with
+# the reason; one that is marked so must pass.
+# Usage: tests/faults.sh [--list] [BUILD|FAULT...]
+#   --list   the faults, each planted in a scratch copy to show that it still
+#            matches, and nothing built or run
+#   BUILD    gcc, linux-i386, linux-aarch64, mingw-x86_64, mingw-i686: that
+#            build's faults; FAULT: a fault by name, on each build it names.
+#            None: every fault. The cross builds need what .ci/setup installs.
+# Progress goes to standard error, the table to standard output, then each
+# build's total time. Each run's log is kept in $FAULTS_LOGS (default
+# faults-logs/, which git ignores). The status is 0 when every clean run
+# passes and every fault is planted and caught or the same program.
 set -u
 cd "$(dirname "$0")/.."
 export LC_ALL=C WINEDEBUG=-all
 logs=$(realpath -m "${FAULTS_LOGS:-faults-logs}")
-mkdir -p "$logs"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-# BUILD|FILE|what it does|the perl substitution that plants it
-faults=(
-  "gcc|main.cpp|the verdict inverted|s/if \(feladat\(\)\)/if (!feladat())/"
-  "gcc|fvk.cpp|perfect squares taken for primes (\`<\` for \`<=\` in the bound)|s/i <= sqrt\(p\)/i < sqrt(p)/"
-  "gcc|main.cpp|a row's failed write ignored, so that the run goes on to the verdict, whose write fails too|s/(sputn\(b, streamsize\(k\)\) != streamsize\(k\))\)/\$1 \&\& false)/"
-  "gcc|main.cpp|the clock read after \`t\` is sized|s/^  srand\(.*\n//m; s/^(  \/\/ A row's text)/  srand(static_cast<unsigned>(time(nullptr)));\n\$1/m"
-  "gcc|main.cpp|the new-handler returns instead of throwing|s/\[\[noreturn\]\] void elfogyott/void elfogyott/; s/^  throw bad_alloc\(\);\n//m"
-  "gcc|main.cpp|where the machine's memory cannot be told, every matrix refused|s/return true;  \/\/ unknown/return false;  \/\/ unknown/"
-  "gcc|main.cpp|the row buffer moved onto the stack|s/static char b\[1 << 16\]/char b[1 << 16]/"
-  "linux-i386|main.cpp|a row of exactly the most cells that the vectors hold refused (\`>=\` for \`>\`)|s/size_t\(m\) > vector/size_t(m) >= vector/"
-  "linux-i386|main.cpp|exactly the most rows that the row table holds refused (\`>=\` for \`>\`)|s/size_t\(n\) > t\.max_size/size_t(n) >= t.max_size/"
-  "linux-i386|main.cpp|the machine's memory multiplied in \`long\`|s/std::uintmax_t\(p\) \* std::uintmax_t\(s\)/std::uintmax_t(p * s)/"
-  "linux-aarch64|main.cpp|where the machine's memory cannot be told, every matrix refused|s/return true;  \/\/ unknown/return false;  \/\/ unknown/"
-  "mingw-x86_64|main.cpp|the verdict inverted|s/if \(feladat\(\)\)/if (!feladat())/"
-  "mingw-x86_64|main.cpp|each digit one more, modulo 10|s/r\[j\] = rand\(\) % 10/r[j] = (rand() + 1) % 10/"
-  "mingw-x86_64|main.cpp|one error message changed|s/\" nem egesz szam\"/\" nem egesz\"/"
-  "mingw-x86_64|main.cpp|a row's failed write ignored, so that the run goes on to the verdict, whose write fails too|s/(sputn\(b, streamsize\(k\)\) != streamsize\(k\))\)/\$1 \&\& false)/"
-  "mingw-x86_64|main.cpp|the new-handler returns instead of throwing|s/\[\[noreturn\]\] void elfogyott/void elfogyott/; s/^  throw bad_alloc\(\);\n//m"
-  "mingw-x86_64|main.cpp|the heap's header taken as one pointer|s/fejlec = 2 \* sizeof\(void\*\)/fejlec = sizeof(void*)/"
-  "mingw-x86_64|main.cpp|\`dwLength\` left unset|s/^  s\.dwLength = sizeof s;\n//m"
-  "mingw-x86_64|main.cpp|\`ullAvailPhys\` for \`ullTotalPhys\`|s/s\.ullTotalPhys/s.ullAvailPhys/"
-  "mingw-x86_64|main.cpp|no heap set aside for the throw|s/^  tartalek = malloc\(1 << 16\);\n//m"
-  "mingw-i686|main.cpp|the heap's header taken as one pointer|s/fejlec = 2 \* sizeof\(void\*\)/fejlec = sizeof(void*)/"
-)
+# NAME|BUILD|FILE|what it does|the perl substitution that plants it|why it is
+# the same program, where no test can tell it from the program. A | in a
+# substitution is written \x7c.
+faults=()
+while IFS= read -r f; do
+  [[ -n $f && $f != '#'* ]] && faults+=("$f")
+done <<'EOF'
+# The error line (hiba).
+hiba-unbuffered|gcc|main.cpp|the error line not gathered in its buffer|s/^  setvbuf\(stderr, b, _IOFBF, sizeof b\);\n//m|
+hiba-short-buffer|gcc|main.cpp|the error line's buffer shorter than a message|s/static char b\[128\]/static char b[16]/|
+hiba-text|gcc|main.cpp|the error line's start misspelt|s/fputs\("hiba: ", stderr\)/fputs("hiba ", stderr)/|
+hiba-line-end|gcc|main.cpp|the error line without its line end|s/^  fputc\('\\n', stderr\);\n//m|
+hiba-stream|gcc|main.cpp|the message on standard output|s/fputs\(s, stderr\)/fputs(s, stdout)/|
+hiba-no-flush|gcc|main.cpp|the error line not flushed before `exit`|s/^  fflush\(stderr\);\n//m|`exit` flushes it
+hiba-lost|gcc|main.cpp|the error line left in its buffer: no flush, and `_Exit`|s/^  fflush\(stderr\);\n//m; s/exit\(1\)/_Exit(1)/|
+hiba-status|gcc|main.cpp|an error ends with status 0|s/exit\(1\)/exit(0)/|
+# The output checks (kiurit, kiir) and where they are called.
+kiurit-state|gcc|main.cpp|the stream's state not checked|s/!cout \x7c\x7c //|
+kiurit-sync|gcc|main.cpp|standard output not synced|s/ \x7c\x7c cout\.rdbuf\(\)->pubsync\(\) != 0//|standard output keeps no buffer to sync
+kiurit-prompt-n|gcc|main.cpp|the first prompt's write not checked|s/(cout << "kerem n-t: ";\n)  kiurit\(\);\n/$1/|
+kiurit-prompt-m|gcc|main.cpp|the second prompt's write not checked|s/(cout << "kerem m-t: ";\n)  kiurit\(\);\n/$1/|
+kiurit-verdict|gcc|main.cpp|the verdict's write not checked|s/^  kiurit\(\);\n  return 0;/  return 0;/m|
+write-ignored|gcc|main.cpp|a row's failed write ignored, so that the run goes on to the verdict, whose write fails too|s/(sputn\(b, streamsize\(k\)\) != streamsize\(k\))\)/$1 && false)/|
+write-ignored|mingw-x86_64|main.cpp|a row's failed write ignored, so that the run goes on to the verdict, whose write fails too|s/(sputn\(b, streamsize\(k\)\) != streamsize\(k\))\)/$1 && false)/|the error and status 1 all the same, and no test can fail a write on Windows part-way
+write-stream|gcc|main.cpp|a row written by `cout.write`, whose failure shows only at the verdict|s/if \(cout\.rdbuf\(\)->sputn\(b, streamsize\(k\)\) != streamsize\(k\)\) \{\n    hiba\("a kimenet nem irhato"\);\n  \}/cout.write(b, streamsize(k));/|
+# Reading a dimension (beolvas).
+read-overflow|gcc|main.cpp|no test for a number above the `int` range|s/^  if \(cin\.fail\(\) && x == INT_MAX\) \{\n.*\n  \}\n//m|
+read-overflow-ends|gcc|main.cpp|an overflow told at either end of the range|s/x == INT_MAX\)/(x == INT_MAX \x7c\x7c x == INT_MIN))/|
+read-negative|gcc|main.cpp|zero taken for negative (`<=` for `<`)|s/if \(x < 0\)/if (x <= 0)/|
+read-order|gcc|main.cpp|the failed read checked before the sign|s/(  if \(x < 0\) \{\n.*\n  \}\n)(  if \(cin\.fail\(\)\) \{\n.*\n  \}\n)/$2$1/|
+read-no-fail|gcc|main.cpp|a failed read not checked|s/^  if \(cin\.fail\(\)\) \{\n.*\n  \}\n//m|
+read-name|gcc|main.cpp|the second number's errors name n|s/int m = beolvas\('m'\)/int m = beolvas('n')/|
+# A row's cost (blokk, fejlec).
+block-rounding|gcc|main.cpp|a block rounded down to 16 bytes|s/fejlec \+ 15\) \/ 16 \* 16/fejlec) \/ 16 * 16/|
+block-least|gcc|main.cpp|no least block of 32 bytes|s/return b < 32 \? 32 : b;/return b;/|
+block-empty|gcc|main.cpp|an empty row costs a block|s/    return 0;  \/\/ an empty row asks for no block/    return 32;/|
+block-cell|gcc|main.cpp|a cell counted as two bytes|s/uintmax_t\(m\) \* sizeof\(int\)/uintmax_t(m) * sizeof(short)/|
+block-header|gcc|main.cpp|glibc's header left out|s/fejlec = sizeof\(std::size_t\)/fejlec = 0/|
+block-rounding|mingw-x86_64|main.cpp|a block rounded down to 16 bytes|s/fejlec \+ 15\) \/ 16 \* 16/fejlec) \/ 16 * 16/|
+block-least|mingw-x86_64|main.cpp|no least block of 32 bytes|s/return b < 32 \? 32 : b;/return b;/|
+block-header|mingw-x86_64|main.cpp|the heap's header taken as one pointer|s/fejlec = 2 \* sizeof\(void\*\)/fejlec = sizeof(void*)/|
+block-header|mingw-i686|main.cpp|the heap's header taken as one pointer|s/fejlec = 2 \* sizeof\(void\*\)/fejlec = sizeof(void*)/|
+# The memory check (elfer).
+fit-compare|gcc|main.cpp|the most rows that the machine holds refused (`<` for `<=`)|s/uintmax_t\(n\) <= f/uintmax_t(n) < f/|
+fit-row-table|gcc|main.cpp|the row table left out of a row's cost|s/f \/ \(sizeof\(vector<int>\) \+ blokk\(m\)\)/f \/ (blokk(m) + 1)/|
+fit-product|gcc|main.cpp|the cost multiplied out, which wraps past 2^64|s/uintmax_t\(n\) <= f \/ \(sizeof\(vector<int>\) \+ blokk\(m\)\)/uintmax_t(n) * (sizeof(vector<int>) + blokk(m)) <= f/|
+fit-swapped|gcc|main.cpp|n and m swapped in the cost|s/uintmax_t\(n\) <= f \/ \(sizeof\(vector<int>\) \+ blokk\(m\)\)/uintmax_t(m) <= f \/ (sizeof(vector<int>) + blokk(n))/|
+fit-removed|gcc|main.cpp|the memory check taken out|s/if \(!elfer\(n, m\)\)/if (false)/|
+fit-unknown|gcc|main.cpp|where the machine's memory cannot be told, every matrix refused|s/return true;  \/\/ unknown/return false;  \/\/ unknown/|
+fit-unknown|linux-aarch64|main.cpp|where the machine's memory cannot be told, every matrix refused|s/return true;  \/\/ unknown/return false;  \/\/ unknown/|
+fit-narrowing|linux-i386|main.cpp|the machine's memory held in a `size_t`|s/uintmax_t f = memoria\(\);/size_t f = memoria();/|
+fit-cells|linux-i386|main.cpp|a row of exactly the most cells that the vectors hold refused (`>=` for `>`)|s/size_t\(m\) > vector/size_t(m) >= vector/|
+fit-rows|linux-i386|main.cpp|exactly the most rows that the row table holds refused (`>=` for `>`)|s/size_t\(n\) > t\.max_size/size_t(n) >= t.max_size/|
+# The machine's memory (memoria).
+memory-zero|gcc|main.cpp|the machine's memory never told|s/return p > 0 && s > 0 \? std::uintmax_t\(p\) \* std::uintmax_t\(s\) : 0;/return 0;/|
+memory-halved|gcc|main.cpp|half the machine's memory|s/std::uintmax_t\(p\) \* std::uintmax_t\(s\) : 0/std::uintmax_t(p) * std::uintmax_t(s) \/ 2 : 0/|
+memory-available|gcc|main.cpp|the memory available for the total|s/_SC_PHYS_PAGES/_SC_AVPHYS_PAGES/|
+memory-long|linux-i386|main.cpp|the machine's memory multiplied in `long`|s/std::uintmax_t\(p\) \* std::uintmax_t\(s\)/std::uintmax_t(p * s)/|
+memory-zero|mingw-x86_64|main.cpp|the machine's memory never told|s/return GlobalMemoryStatusEx\(&s\) \? s\.ullTotalPhys : 0;/return 0;/|
+memory-halved|mingw-x86_64|main.cpp|half the machine's memory|s/s\.ullTotalPhys : 0/s.ullTotalPhys \/ 2 : 0/|
+memory-available|mingw-x86_64|main.cpp|`ullAvailPhys` for `ullTotalPhys`|s/s\.ullTotalPhys/s.ullAvailPhys/|
+memory-length|mingw-x86_64|main.cpp|`dwLength` left unset|s/^  s\.dwLength = sizeof s;\n//m|
+# Standard output's set-up and the prompts.
+out-buffered|gcc|main.cpp|standard output left buffered|s/^  setvbuf\(stdout, nullptr, _IONBF, 0\);\n//m|
+out-full-buffer|gcc|main.cpp|standard output given a buffer of 64 KiB|s/setvbuf\(stdout, nullptr, _IONBF, 0\)/setvbuf(stdout, nullptr, _IOFBF, 1 << 16)/|
+prompt-n|gcc|main.cpp|the first prompt without its space|s/"kerem n-t: "/"kerem n-t:"/|
+prompt-m|gcc|main.cpp|the second prompt with a line end|s/"kerem m-t: "/"kerem m-t: \\n"/|
+# The seed.
+seed-early|gcc|main.cpp|the clock read before the second number|s/^  srand\(.*\n//m; s/^(  cout << "kerem m-t: ";)/  srand(static_cast<unsigned>(time(nullptr)));\n$1/m|
+seed-late|gcc|main.cpp|the clock read after `t` is sized|s/^  srand\(.*\n//m; s/^(  \/\/ A row's text)/  srand(static_cast<unsigned>(time(nullptr)));\n$1/m|
+seed-narrow|gcc|main.cpp|the seed narrowed to 16 bits|s/srand\(static_cast<unsigned>/srand(static_cast<unsigned short>/|
+seed-fixed|gcc|main.cpp|a fixed seed left from debugging|s/srand\(static_cast<unsigned>\(time\(nullptr\)\)\)/srand(1)/|
+# Sizing t.
+size-extra-row|gcc|main.cpp|one row too many|s/t\.resize\(n\)/t.resize(n + 1)/|
+size-leak|gcc|main.cpp|each row's first vector leaked|s/t\[i\] = vector<int>\(m\);/t[i] = *new vector<int>(m);/|
+size-unguarded|gcc|main.cpp|the row table sized outside the guard|s/  try \{\n    t\.resize\(n\);\n/  t.resize(n);\n  try {\n/|
+# The heap set aside, the new-handler, and what the catch does.
+reserve-none|mingw-x86_64|main.cpp|no heap set aside for the throw|s/^  tartalek = malloc\(1 << 16\);\n//m|
+reserve-small|mingw-x86_64|main.cpp|16 bytes set aside for the throw|s/malloc\(1 << 16\)/malloc(16)/|
+reserve-late|mingw-x86_64|main.cpp|the heap set aside only once `t` is sized|s/^  tartalek = malloc\(1 << 16\);\n//m; s/^(  \/\/ A row's text)/  tartalek = malloc(1 << 16);\n$1/m|
+handler-none|mingw-x86_64|main.cpp|no new-handler installed|s/^  set_new_handler\(elfogyott\);\n//m|
+handler-keeps|mingw-x86_64|main.cpp|the reserve not handed back|s/^  free\(tartalek\);\n//m|
+handler-returns|gcc|main.cpp|the new-handler returns instead of throwing|s/\[\[noreturn\]\] void elfogyott/void elfogyott/; s/^  throw bad_alloc\(\);\n//m|
+handler-returns|mingw-x86_64|main.cpp|the new-handler returns instead of throwing|s/\[\[noreturn\]\] void elfogyott/void elfogyott/; s/^  throw bad_alloc\(\);\n//m|
+catch-type|gcc|main.cpp|the catch takes `length_error`, not `bad_alloc`|s/catch \(const bad_alloc&\)/catch (const length_error&)/|
+catch-keeps-t|gcc|main.cpp|`t` not given back before the message|s/^    vector<vector<int>>\(\)\.swap\(t\);\n//m|
+catch-message|gcc|main.cpp|a failed allocation reported as output that cannot be written|s/(\(\)\.swap\(t\);\n    hiba\()"a matrix nem fer el a memoriaban"/$1"a kimenet nem irhato"/|
+# The row loop.
+row-stack-buffer|gcc|main.cpp|the row buffer moved onto the stack|s/static char b\[1 << 16\]/char b[1 << 16]/|
+row-small-buffer|gcc|main.cpp|a row buffer of 4 KiB|s/static char b\[1 << 16\]/static char b[1 << 12]/|
+row-no-reset|gcc|main.cpp|the row buffer not emptied after a full piece|s/^        k = 0;\n//m|
+row-full-test|gcc|main.cpp|a full piece told by `>`, past the buffer's end|s/if \(k == sizeof b\)/if (k > sizeof b)/|
+row-modulo|gcc|main.cpp|digits drawn modulo 9|s/rand\(\) % 10/rand() % 9/|
+row-plus-one|mingw-x86_64|main.cpp|each digit one more, modulo 10|s/r\[j\] = rand\(\) % 10/r[j] = (rand() + 1) % 10/|
+row-raw-byte|gcc|main.cpp|the digit printed as a raw byte|s/static_cast<char>\('0' \+ r\[j\]\)/static_cast<char>(r[j])/|
+row-not-stored|gcc|main.cpp|the digit printed but not stored|s/r\[j\] = rand\(\) % 10;\n      b\[k\+\+\] = static_cast<char>\('0' \+ r\[j\]\);/int d = rand() % 10;\n      b[k++] = static_cast<char>('0' + d);/|
+row-space|gcc|main.cpp|no space after a digit|s/^      b\[k\+\+\] = ' ';\n//m|
+row-line-end|gcc|main.cpp|no line end after a row|s/^    b\[k\+\+\] = '\\n';\n//m|
+row-short|gcc|main.cpp|a row one cell short|s/for \(int j = 0; j < m; j\+\+\)/for (int j = 0; j < m - 1; j++)/|
+row-last|gcc|main.cpp|the last row not printed|s/(static char b\[1 << 16\];\n  for \(int i = 0; i < )n/$1n - 1/|
+# The row test (sor), the search (feladat), the verdict and the status.
+sor-flag|gcc|main.cpp|a row's scan starts false|s/bool l = true;/bool l = false;/|
+sor-no-stop|gcc|main.cpp|a row's scan goes on past a cell that is not prime|s/while \(l && j < m\)/while (j < m)/|
+sor-last-cell|gcc|main.cpp|a row's last cell not tested|s/while \(l && j < m\)/while (l && j < m - 1)/|
+feladat-flag|gcc|main.cpp|the search starts true|s/bool l = false;/bool l = true;/|
+feladat-no-stop|gcc|main.cpp|the search goes on past an all-prime row|s/while \(!l && i < n\)/while (i < n)/|
+feladat-last-row|gcc|main.cpp|the last row not searched|s/while \(!l && i < n\)/while (!l && i < n - 1)/|
+verdict-inverted|gcc|main.cpp|the verdict inverted|s/if \(feladat\(\)\)/if (!feladat())/|
+verdict-inverted|mingw-x86_64|main.cpp|the verdict inverted|s/if \(feladat\(\)\)/if (!feladat())/|
+verdict-line-end|gcc|main.cpp|the verdict without its line end|s/cout << "igen\\n"/cout << "igen"/|
+status|gcc|main.cpp|a finished run ends with status 1|s/  return 0;\n\}\n\z/  return 1;\n}\n/|
+# The primality test (Prime).
+prime-one|gcc|fvk.cpp|1 taken for a prime (`p > 0`)|s/bool l = p > 1;/bool l = p > 0;/|
+prime-start|gcc|fvk.cpp|trial division from 3|s/int i = 2;/int i = 3;/|
+prime-bound|gcc|fvk.cpp|perfect squares taken for primes (`<` for `<=` in the bound)|s/i <= sqrt\(p\)/i < sqrt(p)/|
+prime-step|gcc|fvk.cpp|even divisors past 2 tried, odd ones skipped (a step of 2)|s/    i\+\+;/    i += 2;/|
+EOF
+builds=(gcc linux-i386 linux-aarch64 mingw-x86_64 mingw-i686)
+
+# The working tree as it is: what git tracks or would track, changes and new
+# files included.
+copy_tree() {
+  mkdir -p "$1"
+  git ls-files -z --cached --others --exclude-standard |
+    tar --null -T - --ignore-failed-read -cf - 2>/dev/null | tar -xf - -C "$1"
+}
+
+# plant FILE SUBSTITUTION: plants it; fails when the source does not match.
+plant() {
+  local before
+  before=$(cksum <"$1")
+  perl -0pi -e "$2" "$1" && [[ $(cksum <"$1") != "$before" ]]
+}
 
 # configure BUILD DIR: the build's own configure, as .ci/run makes it.
 configure() {
@@ -55,7 +170,8 @@ configure() {
 }
 
 # failed LOG: the tests that LOG, ctest's, says failed, in order, each with
-# how its runs hung if one did, and the shell suite's failing cases by name.
+# how its runs hung if one did, and the shell suite's failing cases by name;
+# past six, how many more.
 failed() {
   awk '
     function flush() {
@@ -78,59 +194,119 @@ failed() {
       if (index(cases, c) == 0) cases = cases (cases == "" ? ": " : "; ") c
     }
     END { flush() }
-  ' "$1" | sort | paste -sd '|' | sed 's/|/, /g'
+  ' "$1" | sort | awk '
+    NR <= 6 { printf "%s%s", (NR > 1 ? ", " : ""), $0 }
+    END { if (NR > 6) printf " and %d more", NR - 6; if (NR) print "" }'
 }
 
 mmss() { printf '%d min %02d s' $(($1 / 60)) $(($1 % 60)); }
 
-want=("$@")
-echo "| fault | build | what fails | build and tests |"
-echo "|---|---|---|---|"
-for build in gcc linux-i386 linux-aarch64 mingw-x86_64 mingw-i686; do
-  if ((${#want[@]})) && [[ " ${want[*]} " != *" $build "* ]]; then continue; fi
-  # A clean copy of the committed sources, and of it, each fault's copy.
+# The faults chosen: those of the builds and the names given, or all.
+list=0
+want=()
+for a; do
+  if [[ $a == --list ]]; then list=1; else want+=("$a"); fi
+done
+chosen=()
+for f in "${faults[@]}"; do
+  IFS='|' read -r name build _ <<<"$f"
+  if ((${#want[@]})) && [[ " ${want[*]} " != *" $build "* &&
+    " ${want[*]} " != *" $name "* ]]; then
+    continue
+  fi
+  chosen+=("$f")
+done
+for a in "${want[@]}"; do
+  if [[ " ${builds[*]} " != *" $a "* ]] &&
+    ! printf '%s\n' "${faults[@]}" | grep -q "^$a|"; then
+    echo "faults.sh: no build or fault is named $a" >&2
+    exit 2
+  fi
+done
+
+bad=0
+if ((list)); then
+  copy_tree "$tmp/clean"
+  echo "| fault | build | what it does | same program |"
+  echo "|---|---|---|---|"
+  for f in "${chosen[@]}"; do
+    IFS='|' read -r name build file what sub same <<<"$f"
+    cp "$tmp/clean/$file" "$tmp/$file"
+    if ! plant "$tmp/$file" "$sub"; then
+      what="NOT PLANTED: the source no longer matches; $what"
+      bad=1
+    fi
+    echo "| $name | $build | $what | $same |"
+  done
+  exit $bad
+fi
+
+mkdir -p "$logs"
+echo "| fault | build | what it does | what fails | build and tests |"
+echo "|---|---|---|---|---|"
+totals=()
+for build in "${builds[@]}"; do
+  rows=()
+  for f in "${chosen[@]}"; do
+    IFS='|' read -r _ b _ <<<"$f"
+    [[ $b == "$build" ]] && rows+=("$f")
+  done
+  ((${#rows[@]})) || continue
+  began=$SECONDS
   rm -rf "$tmp/clean" "$tmp/src"
-  mkdir -p "$tmp/clean"
-  git archive HEAD | tar -x -C "$tmp/clean"
+  copy_tree "$tmp/clean"
   cp -a "$tmp/clean" "$tmp/src"
   dir=$tmp/src/build-$build
   export WINEPREFIX=$dir/wine
-  rows=("$build|main.cpp|none|")
-  for f in "${faults[@]}"; do [[ $f == "$build|"* ]] && rows+=("$f"); done
-  for row in "${rows[@]}"; do
-    IFS='|' read -r _ file what sub <<<"$row"
+  for row in "none|$build|main.cpp|none||" "${rows[@]}"; do
+    IFS='|' read -r name _ file what sub same <<<"$row"
     cp "$tmp/clean/$file" "$tmp/src/$file"
-    if [[ -n $sub ]]; then
-      perl -0pi -e "$sub" "$tmp/src/$file"
-      if cmp -s "$tmp/clean/$file" "$tmp/src/$file"; then
-        echo "| $what | $build | not planted: the source no longer matches |  |"
-        continue
-      fi
+    if [[ -n $sub ]] && ! plant "$tmp/src/$file" "$sub"; then
+      echo "| $name | $build | $what | NOT PLANTED: the source no longer matches |  |"
+      bad=1
+      continue
     fi
-    log=$logs/$build-$(tr -c 'a-zA-Z0-9\n' - <<<"$what" | cut -c1-40).log
-    echo "faults.sh: $build: $what" >&2
+    log=$logs/$build-$name.log
+    echo "faults.sh: $build: $name: $what" >&2
     start=$SECONDS
     (
       cd "$tmp/src" && configure "$build" "$dir" && cmake --build "$dir" -j2 &&
         if [[ $build == mingw-* && ! -d $WINEPREFIX ]]; then
-          wineboot --init && wineserver -w
+          bash tests/watch.sh -w sh -c 'wineboot --init && wineserver -w'
         fi &&
         ctest --test-dir "$dir" -j2 --output-on-failure --no-tests=error
     ) >"$log" 2>&1
     status=$?
     took=$(mmss $((SECONDS - start)))
     result=$(failed "$log")
-    [[ -n $result ]] || result=nothing
     if [[ -z $sub ]]; then
-      ((status == 0)) && result="passes" || result="FAILS with no fault"
+      if ((status == 0)); then
+        result=passes
+      else
+        result="FAILS with no fault (see $(basename "$log")): its faults are not tried"
+        bad=1
+      fi
     elif ((status == 0)); then
-      result="nothing"
-    elif [[ $result == nothing ]]; then
-      result="the build or its set-up (see $(basename "$log"))"
+      if [[ -n $same ]]; then
+        result="same program: $same"
+      else
+        result="NOTHING: no test tells it from the program"
+        bad=1
+      fi
+    elif [[ -z $result ]]; then
+      result="THE BUILD or its set-up (see $(basename "$log"))"
+      bad=1
+    elif [[ -n $same ]]; then
+      result="$result, though it was marked the same program"
+      bad=1
     fi
-    echo "| $what | $build | $result | $took |"
+    echo "| $name | $build | $what | $result | $took |"
+    [[ -z $sub && $status != 0 ]] && break
     cp "$tmp/clean/$file" "$tmp/src/$file"
   done
   [[ $build == mingw-* ]] && wineserver -k 2>/dev/null
+  totals+=("$build: ${#rows[@]} faults, $(mmss $((SECONDS - began))) in all")
 done
-exit 0
+echo
+printf '%s\n' "${totals[@]}"
+exit $bad
