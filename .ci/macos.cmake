@@ -16,7 +16,7 @@ set(CMAKE_RANLIB ${zig}-ranlib CACHE FILEPATH "Zig's ranlib")
 file(GLOB llvm_bins /usr/lib/llvm-*/bin)
 find_program(CMAKE_INSTALL_NAME_TOOL NAMES install_name_tool
   llvm-install-name-tool HINTS ${llvm_bins} REQUIRED)
-# Zig 0.11's linker crashes when it strips what is unused from a library
-# whose only tie to the system's is an interposing section (fake_time,
-# fake_memory); Apple's keeps such a section whole anyway.
+# Zig 0.11's linker crashes when it strips unused sections from fake_time
+# and fake_memory, as it does when optimizing; so shared libraries keep
+# them.
 set(CMAKE_SHARED_LINKER_FLAGS_INIT -Wl,--no-gc-sections)

@@ -61,7 +61,7 @@ block-empty|gcc|main.cpp|an empty row costs a block|s/    return 0;  \/\/ an emp
 block-cell|gcc|main.cpp|a cell counted as two bytes|s/uintmax_t\(m\) \* sizeof\(int\)/uintmax_t(m) * sizeof(short)/|
 block-header|gcc|main.cpp|glibc's header left out|s/fejlec = sizeof\(std::size_t\)/fejlec = 0/|
 block-rounding|mingw-x86_64|main.cpp|a block rounded down to 16 bytes|s/fejlec \+ 15\) \/ 16 \* 16/fejlec) \/ 16 * 16/|
-block-least|mingw-x86_64|main.cpp|no least block of 32 bytes|s/return b < 32 \? 32 : b;/return b;/|
+block-least|mingw-x86_64|main.cpp|no least block of 32 bytes|s/return b < 32 \? 32 : b;/return b;/|its 16-byte header rounds every block up to 32 bytes at least
 block-header|mingw-x86_64|main.cpp|the heap's header taken as one pointer|s/fejlec = 2 \* sizeof\(void\*\)/fejlec = sizeof(void*)/|
 block-header|mingw-i686|main.cpp|the heap's header taken as one pointer|s/fejlec = 2 \* sizeof\(void\*\)/fejlec = sizeof(void*)/|
 # The memory check (elfer).
@@ -137,7 +137,7 @@ status|gcc|main.cpp|a finished run ends with status 1|s/  return 0;\n\}\n\z/  re
 prime-one|gcc|fvk.cpp|1 taken for a prime (`p > 0`)|s/bool l = p > 1;/bool l = p > 0;/|
 prime-start|gcc|fvk.cpp|trial division from 3|s/int i = 2;/int i = 3;/|
 prime-bound|gcc|fvk.cpp|perfect squares taken for primes (`<` for `<=` in the bound)|s/i <= sqrt\(p\)/i < sqrt(p)/|
-prime-step|gcc|fvk.cpp|even divisors past 2 tried, odd ones skipped (a step of 2)|s/    i\+\+;/    i += 2;/|
+prime-step|gcc|fvk.cpp|only even divisors tried (a step of 2)|s/    i\+\+;/    i += 2;/|
 EOF
 builds=(gcc linux-i386 linux-aarch64 mingw-x86_64 mingw-i686)
 
@@ -305,7 +305,8 @@ for build in "${builds[@]}"; do
     cp "$tmp/clean/$file" "$tmp/src/$file"
   done
   [[ $build == mingw-* ]] && wineserver -k 2>/dev/null
-  totals+=("$build: ${#rows[@]} faults, $(mmss $((SECONDS - began))) in all")
+  k=${#rows[@]}
+  totals+=("$build: $k fault$( ((k == 1)) || echo s), $(mmss $((SECONDS - began))) in all, its clean run included")
 done
 echo
 printf '%s\n' "${totals[@]}"
