@@ -498,7 +498,8 @@ void Clock::set(long long seconds) {
 
 namespace {
 
-// The limits that `how` starts a run under, for the line that reports a hang.
+// The limits that `how` starts a run under here, for the line that reports a
+// hang: those that this platform applies.
 std::string limitsOf(const Launch& how) {
   std::string s;
   auto add = [&s](const char* what, unsigned long long bytes) {
@@ -506,11 +507,13 @@ std::string limitsOf(const Launch& how) {
     s += (s.empty() ? "; under " : ", ") + std::string(what) + " of " +
          std::to_string(bytes) + " bytes";
   };
-  add("an address-space limit", how.addressSpace);
-  add("a file-size limit", how.fileSize);
-  add("a stack limit", how.stack);
-  add("a heap cap", how.heapCap);
-  add("a commit cap", how.commitCap);
+  if constexpr (kLimits) {
+    add("an address-space limit", how.addressSpace);
+    add("a file-size limit", how.fileSize);
+    add("a stack limit", how.stack);
+  }
+  if constexpr (kMeteredNew) add("a heap cap", how.heapCap);
+  if constexpr (kCommitWatch) add("a commit cap", how.commitCap);
   return s;
 }
 
