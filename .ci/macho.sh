@@ -31,7 +31,9 @@ done
 # one replaced; a replaced function of another library is bound to it by
 # name, one of this library's own is named by its address.
 replaced() {
-  local lib=$1
+  local lib=$1 binds symbols
+  binds=$(llvm-objdump --macho --bind "$lib")
+  symbols=$(llvm-nm -n --defined-only "$lib")
   llvm-objdump --macho --section=__DATA,__interpose --full-contents "$lib" |
     awk '
       # The bytes in order; arm64 builds are shown in 32-bit words.
@@ -57,12 +59,11 @@ replaced() {
       local name at
       at=$(printf %x $((16#$start + offset)))
       value=$(printf %x $((16#$value)))
-      name=$(llvm-objdump --macho --bind "$lib" |
-        awk -v at="$at" '$2 == "__interpose" && tolower($3) ~ ("^0x0*" at "$") {
-          print $NF }')
+      name=$(awk -v at="$at" '$2 == "__interpose" &&
+        tolower($3) ~ ("^0x0*" at "$") { print $NF }' <<<"$binds")
       if [[ -z $name ]]; then
-        name=$(llvm-nm -n --defined-only "$lib" |
-          awk -v v="$value" '!n && $1 ~ ("^0*" v "$") { print $3 " (its own copy)"; n = 1 }')
+        name=$(awk -v v="$value" '!n && $1 ~ ("^0*" v "$") {
+          print $3 " (its own copy)"; n = 1 }' <<<"$symbols")
       fi
       echo "${name:-an address that names nothing, 0x$value}"
     done

@@ -156,7 +156,8 @@ plant() {
   perl -0pi -e "$2" "$1" && [[ $(cksum <"$1") != "$before" ]]
 }
 
-# configure BUILD DIR: the build's own configure, as .ci/run makes it.
+# configure BUILD DIR: the build's own configure, as .ci/run makes it but
+# with warnings allowed, which a planted fault may raise.
 configure() {
   local src=$PWD
   case $1 in
