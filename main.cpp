@@ -9,14 +9,21 @@
 
 // ---- Platform ----
 // The one query that standard C++ has no call for: the machine's physical
-// memory, in bytes, or 0 when it cannot be told. And the header that the
-// platform's heap puts before each block: the Windows heap's takes two
-// pointers, glibc's a size_t.
+// memory, in bytes, or 0 when it cannot be told. And the layout of the heap
+// that holds the rows: the header before each block, the step that a block's
+// size is rounded up to, and the least block.
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+// The Windows heap aligns its blocks to MEMORY_ALLOCATION_ALIGNMENT, as
+// HeapAlloc documents: 8 bytes in a 32-bit process, 16 in a 64-bit one. Its
+// header is documented nowhere; it is taken to be two pointers, one step, so
+// that the least block is two steps. Modelled, not measured: Wine's heap is
+// another.
 const std::uintmax_t fejlec = 2 * sizeof(void*);
+const std::uintmax_t lepes = MEMORY_ALLOCATION_ALIGNMENT;
+const std::uintmax_t legkisebb = 2 * lepes;
 
 std::uintmax_t memoria() {
   MEMORYSTATUSEX s;
@@ -26,7 +33,31 @@ std::uintmax_t memoria() {
 #else
 #include <unistd.h>
 
+#ifdef __GLIBC__
+// glibc's chunk (malloc/malloc.c): the request behind a size_t header,
+// rounded up to MALLOC_ALIGNMENT, which is twice a size_t or the alignment of
+// long double, whichever is more, and 16 bytes on i386 since glibc 2.26
+// (sysdeps/i386/malloc-alignment.h); and no less than MINSIZE, four size_t
+// so rounded. That is 16-byte steps and 32 bytes at least on 64-bit
+// processors, 16-byte steps and 16 bytes on i386, 8-byte steps and 16 bytes
+// on 32-bit ARM.
 const std::uintmax_t fejlec = sizeof(std::size_t);
+#ifdef __i386__
+const std::uintmax_t lepes = 16;
+#else
+const std::uintmax_t lepes = 2 * sizeof(std::size_t) > alignof(long double)
+                                 ? 2 * sizeof(std::size_t)
+                                 : alignof(long double);
+#endif
+const std::uintmax_t legkisebb =
+    (4 * sizeof(std::size_t) + lepes - 1) / lepes * lepes;
+#else
+// Any other heap (macOS, musl) is not known: it is assumed to be glibc's on a
+// 64-bit processor, a size_t header in 16-byte steps, 32 bytes at least.
+const std::uintmax_t fejlec = sizeof(std::size_t);
+const std::uintmax_t lepes = 16;
+const std::uintmax_t legkisebb = 32;
+#endif
 
 std::uintmax_t memoria() {
   long p = sysconf(_SC_PHYS_PAGES);
@@ -98,13 +129,14 @@ int beolvas(char c) {
 }
 
 // The heap block that holds m cells: the cells behind the heap's header,
-// rounded up to 16 bytes, and no less than 32 bytes.
+// rounded up to its step, and no less than its least block.
 uintmax_t blokk(int m) {
   if (m == 0) {
     return 0;  // an empty row asks for no block
   }
-  uintmax_t b = (uintmax_t(m) * sizeof(int) + fejlec + 15) / 16 * 16;
-  return b < 32 ? 32 : b;
+  uintmax_t b =
+      (uintmax_t(m) * sizeof(int) + fejlec + lepes - 1) / lepes * lepes;
+  return b < legkisebb ? legkisebb : b;
 }
 
 // False when the matrix cannot be held: more than the vectors can index, or

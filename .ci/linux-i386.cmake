@@ -7,3 +7,6 @@ set(CMAKE_CXX_COMPILER i686-linux-gnu-g++)
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-i386 -L /usr/i686-linux-gnu)
 # The same with 1 GiB of guest address space, for an allocation that fails.
 set(PRIMSOR_SMALL_EMULATOR qemu-i386 -L /usr/i686-linux-gnu -R 0x40000000)
+# The test programs are linked statically: under qemu-i386 10 the child of a
+# dynamically linked program's fork() spins before it can exec.
+set(PRIMSOR_STATIC_TESTS ON)

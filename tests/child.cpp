@@ -356,16 +356,33 @@ class Child::Process {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) env.emplace_back(*e);
     std::string preload = FAKE_TIME_LIB ":" METER_LIB;
-    if (how.memoryUnknown) {
+    if (how.memory || how.memoryUnknown) {
       preload += ":" FAKE_MEMORY_LIB;
-      env.push_back("FAKE_MEMORY=fail");
+      env.push_back("FAKE_MEMORY=" + (how.memoryUnknown
+                                          ? std::string("fail")
+                                          : std::to_string(how.memory)));
     }
-#ifdef __APPLE__
+    std::vector<std::string> args;
+#if defined(PRIMSOR_EMULATOR)
+    // Started as a guest of the emulator that runs this test program, through
+    // qemu-user's options: the libraries are preloaded into the guest, not
+    // into the emulator; the address space and the stack are the guest's
+    // own, since the emulator ignores setrlimit() for those.
+    for (size_t at = 0, end = 0; end != std::string::npos; at = end + 1) {
+      end = std::string(PRIMSOR_EMULATOR).find('|', at);
+      args.push_back(std::string(PRIMSOR_EMULATOR).substr(at, end - at));
+    }
+    args.insert(args.end(), {"-E", "LD_PRELOAD=" + preload});
+    if (how.addressSpace && *kNoGuestSpace == '\0')
+      args.insert(args.end(), {"-R", std::to_string(how.addressSpace)});
+    if (how.stack) args.insert(args.end(), {"-s", std::to_string(how.stack)});
+#elif defined(__APPLE__)
     // Each library replaces its functions through its interposing section.
     env.push_back("DYLD_INSERT_LIBRARIES=" + preload);
 #else
     env.push_back("LD_PRELOAD=" + preload);
 #endif
+    args.push_back(PRIMSOR_PATH);
     env.push_back("FAKE_TIME_FILE=" + clockFile);
     env.push_back("METER_FILE=" + meterFile);
     if (how.heapCap) env.push_back("METER_CAP=" + std::to_string(how.heapCap));
@@ -375,10 +392,11 @@ class Child::Process {
       env.push_back("METER_WRITES=" + std::to_string(how.fault.call) + " " +
                     std::to_string(how.fault.after) + " " +
                     std::to_string(how.fault.error));
-    std::vector<char*> envp;
+    std::vector<char*> envp, argv;
     for (auto& e : env) envp.push_back(&e[0]);
     envp.push_back(nullptr);
-    char* argv[] = {const_cast<char*>(PRIMSOR_PATH), nullptr};
+    for (auto& a : args) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
 
     pid_ = fork();
     check(pid_ >= 0, "fork");
@@ -391,13 +409,20 @@ class Child::Process {
       limit(RLIMIT_CPU, kCpuLimit, kCpuLimit + 5);
       rlimit none{0, 0};
       setrlimit(RLIMIT_CORE, &none);
-      limit(RLIMIT_AS, how.addressSpace);
-      limit(RLIMIT_STACK, how.stack);
+      if (!kEmulated) {
+        limit(RLIMIT_AS, how.addressSpace);
+        limit(RLIMIT_STACK, how.stack);
+      }
       if (how.fileSize) {
         limit(RLIMIT_FSIZE, how.fileSize);
         signal(SIGXFSZ, SIG_IGN);  // a write past it fails instead
       }
-      execve(PRIMSOR_PATH, argv, envp.data());
+#ifdef PRIMSOR_EMULATOR
+      // The emulator is named as its toolchain names it, found on PATH.
+      execvpe(argv[0], argv.data(), envp.data());
+#else
+      execve(argv[0], argv.data(), envp.data());
+#endif
       _exit(127);
     }
     ::close(in[0]);
@@ -508,7 +533,7 @@ std::string limitsOf(const Launch& how) {
          std::to_string(bytes) + " bytes";
   };
   if constexpr (kLimits) {
-    add("an address-space limit", how.addressSpace);
+    if (*kNoGuestSpace == '\0') add("an address-space limit", how.addressSpace);
     add("a file-size limit", how.fileSize);
     add("a stack limit", how.stack);
   }

@@ -44,6 +44,20 @@ constexpr bool kWriteTrap = true;
 constexpr bool kWriteTrap = false;
 #endif
 
+// Whether the test programs run under an emulator (qemu-user, for a Linux
+// cross build), which starts the program too; and, where it cannot limit the
+// guest's address space, why.
+#ifdef PRIMSOR_EMULATOR
+constexpr bool kEmulated = true;
+#else
+constexpr bool kEmulated = false;
+#endif
+#ifdef PRIMSOR_NO_GUEST_SPACE
+constexpr const char* kNoGuestSpace = PRIMSOR_NO_GUEST_SPACE;
+#else
+constexpr const char* kNoGuestSpace = "";
+#endif
+
 // Whether there is a device that takes no byte, for a write that must fail.
 #ifdef __linux__
 constexpr bool kDevFull = true;
@@ -103,7 +117,9 @@ struct Launch {
   // Where the commit is watched (kCommitWatch): the run is ended once its
   // committed memory passes this many bytes; 0: never.
   unsigned long long commitCap = 0;
-  // Where a library can be preloaded: the machine's memory cannot be told.
+  // Where a library can be preloaded: the machine seems to hold this many
+  // bytes; 0: its own. Or its memory cannot be told.
+  unsigned long long memory = 0;
   bool memoryUnknown = false;
   unsigned long long stack = 0;  // like `ulimit -s`, in bytes; 0: as it is
 };

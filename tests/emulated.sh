@@ -5,7 +5,8 @@
 # KEEP=1 keeps the suite's files, each run's last output among them, and says
 # where.
 # EMULATOR is the emulator's command; SMALL is the same with a small address
-# space, where an allocation fails part-way. ONLY=faults keeps the faults made
+# space, where an allocation fails part-way, or empty where the emulator
+# cannot limit it, as NO_GUEST_SPACE says. ONLY=faults keeps the faults made
 # from outside the emulator, for a build whose own test programs check the
 # rest under it.
 set -u
@@ -261,9 +262,15 @@ if [[ ${ONLY:-} != faults ]]; then
 fi
 
 # Matrices that the memory check lets pass but the address space cannot hold,
-# so that they fail part-way.
-refused $'50000 50000\n' "$nm" "$memory" "${small[@]}"
-refused $'60000000 1\n' "$nm" "$memory" "${small[@]}"
+# so that they fail part-way; where the emulator cannot limit its guest's
+# address space, they are skipped, saying why.
+if ((${#small[@]})); then
+  refused $'50000 50000\n' "$nm" "$memory" "${small[@]}"
+  refused $'60000000 1\n' "$nm" "$memory" "${small[@]}"
+else
+  echo "SKIP '50000 50000' and '60000000 1' in a small address space:" \
+    "${NO_GUEST_SPACE:-no small emulator is named}"
+fi
 
 full
 

@@ -8,9 +8,10 @@
 # Usage: tests/faults.sh [--list] [BUILD|FAULT...]
 #   --list   the faults, each planted in a scratch copy to show that it still
 #            matches, and nothing built or run
-#   BUILD    gcc, linux-i386, linux-aarch64, mingw-x86_64, mingw-i686: that
-#            build's faults; FAULT: a fault by name, on each build it names.
-#            None: every fault. The cross builds need what .ci/setup installs.
+#   BUILD    gcc, linux-i386, linux-aarch64, linux-armhf, mingw-x86_64,
+#            mingw-i686: that build's faults; FAULT: a fault by name, on each
+#            build it names. None: every fault. The cross builds need what
+#            .ci/setup installs.
 # Progress goes to standard error, the table to standard output, then each
 # build's total time. Each run's log is kept in $FAULTS_LOGS (default
 # faults-logs/, which git ignores). The status is 0 when every clean run
@@ -54,16 +55,20 @@ read-negative|gcc|main.cpp|zero taken for negative (`<=` for `<`)|s/if \(x < 0\)
 read-order|gcc|main.cpp|the failed read checked before the sign|s/(  if \(x < 0\) \{\n.*\n  \}\n)(  if \(cin\.fail\(\)\) \{\n.*\n  \}\n)/$2$1/|
 read-no-fail|gcc|main.cpp|a failed read not checked|s/^  if \(cin\.fail\(\)\) \{\n.*\n  \}\n//m|
 read-name|gcc|main.cpp|the second number's errors name n|s/int m = beolvas\('m'\)/int m = beolvas('n')/|
-# A row's cost (blokk, fejlec).
-block-rounding|gcc|main.cpp|a block rounded down to 16 bytes|s/fejlec \+ 15\) \/ 16 \* 16/fejlec) \/ 16 * 16/|
-block-least|gcc|main.cpp|no least block of 32 bytes|s/return b < 32 \? 32 : b;/return b;/|
+# A row's cost (blokk, fejlec, lepes, legkisebb).
+block-rounding|gcc|main.cpp|a block rounded down to its step|s/fejlec \+ lepes - 1\) \/ lepes \* lepes/fejlec) \/ lepes * lepes/|
+block-least|gcc|main.cpp|no least block|s/return b < legkisebb \? legkisebb : b;/return b;/|
 block-empty|gcc|main.cpp|an empty row costs a block|s/    return 0;  \/\/ an empty row asks for no block/    return 32;/|
 block-cell|gcc|main.cpp|a cell counted as two bytes|s/uintmax_t\(m\) \* sizeof\(int\)/uintmax_t(m) * sizeof(short)/|
-block-header|gcc|main.cpp|glibc's header left out|s/fejlec = sizeof\(std::size_t\)/fejlec = 0/|
-block-rounding|mingw-x86_64|main.cpp|a block rounded down to 16 bytes|s/fejlec \+ 15\) \/ 16 \* 16/fejlec) \/ 16 * 16/|
-block-least|mingw-x86_64|main.cpp|no least block of 32 bytes|s/return b < 32 \? 32 : b;/return b;/|its 16-byte header rounds every block up to 32 bytes at least
-block-header|mingw-x86_64|main.cpp|the heap's header taken as one pointer|s/fejlec = 2 \* sizeof\(void\*\)/fejlec = sizeof(void*)/|
-block-header|mingw-i686|main.cpp|the heap's header taken as one pointer|s/fejlec = 2 \* sizeof\(void\*\)/fejlec = sizeof(void*)/|
+block-header|gcc|main.cpp|glibc's header left out|s/(#ifdef __GLIBC__\n(?:.*\n)*?const std::uintmax_t fejlec = )sizeof\(std::size_t\)/${1}0/|
+block-least-32|linux-i386|main.cpp|glibc's least chunk taken as 32 bytes, as on 64-bit processors|s/const std::uintmax_t legkisebb =\n.*\n/const std::uintmax_t legkisebb = 32;\n/|
+block-least-32|linux-armhf|main.cpp|glibc's least chunk taken as 32 bytes, as on 64-bit processors|s/const std::uintmax_t legkisebb =\n.*\n/const std::uintmax_t legkisebb = 32;\n/|
+block-step-16|linux-armhf|main.cpp|glibc's step taken as 16 bytes, as on i386 and 64-bit processors|s/(#else\nconst std::uintmax_t lepes = )2 \* sizeof\(std::size_t\) > alignof\(long double\)\n.*\n.*;/${1}16;/|
+block-step-8|linux-i386|main.cpp|glibc's step on i386 taken as twice a size_t, 8 bytes, as before glibc 2.26|s/(#ifdef __i386__\nconst std::uintmax_t lepes = )16;/${1}8;/|
+block-rounding|mingw-x86_64|main.cpp|a block rounded down to its step|s/fejlec \+ lepes - 1\) \/ lepes \* lepes/fejlec) \/ lepes * lepes/|no test measures the Windows heap here: its layout is documented, and Wine's is another
+block-least|mingw-x86_64|main.cpp|no least block|s/return b < legkisebb \? legkisebb : b;/return b;/|its 16-byte header rounds every block up to 32 bytes at least
+block-header|mingw-x86_64|main.cpp|the heap's header taken as one pointer|s/fejlec = 2 \* sizeof\(void\*\)/fejlec = sizeof(void*)/|no test measures the Windows heap here: its layout is documented, and Wine's is another
+block-header|mingw-i686|main.cpp|the heap's header taken as one pointer|s/fejlec = 2 \* sizeof\(void\*\)/fejlec = sizeof(void*)/|no test measures the Windows heap here: its layout is documented, and Wine's is another
 # The memory check (elfer).
 fit-compare|gcc|main.cpp|the most rows that the machine holds refused (`<` for `<=`)|s/uintmax_t\(n\) <= f/uintmax_t(n) < f/|
 fit-row-table|gcc|main.cpp|the row table left out of a row's cost|s/f \/ \(sizeof\(vector<int>\) \+ blokk\(m\)\)/f \/ (blokk(m) + 1)/|
@@ -139,7 +144,7 @@ prime-start|gcc|fvk.cpp|trial division from 3|s/int i = 2;/int i = 3;/|
 prime-bound|gcc|fvk.cpp|perfect squares taken for primes (`<` for `<=` in the bound)|s/i <= sqrt\(p\)/i < sqrt(p)/|
 prime-step|gcc|fvk.cpp|only even divisors tried (a step of 2)|s/    i\+\+;/    i += 2;/|
 EOF
-builds=(gcc linux-i386 linux-aarch64 mingw-x86_64 mingw-i686)
+builds=(gcc linux-i386 linux-aarch64 linux-armhf mingw-x86_64 mingw-i686)
 
 # The working tree as it is: what git tracks or would track, changes and new
 # files included.

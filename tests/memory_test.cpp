@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,12 +17,13 @@
 
 // ---- Platform: the machine's memory, and what a row of cells takes ----
 // physical() is the machine's memory as the program queries it. A row of m
-// cells takes its vector in the row table plus the block of its cells: glibc's
-// blocks are measured (heapUsed) on many rows at once; the Windows heap's are
-// its documented ones, two pointers of header in 16-byte steps and 32 bytes at
-// least. Elsewhere a row's cost is not known, and the sanitizers own the heap:
-// the meter sees no request there, and their shadow memory needs more than an
-// address-space limit allows.
+// cells takes its vector in the row table plus the block of its cells:
+// glibc's blocks are measured (heapUsed) row by row, on every
+// processor that it runs on here, emulated or not. Elsewhere a row's cost is
+// not measured: the Windows heap's layout is documented, and Wine's, which
+// runs it here, is another; the heaps of macOS and musl are not known. And
+// the sanitizers own the heap: the meter sees no request there, and their
+// shadow memory needs more than an address-space limit allows.
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -33,6 +35,10 @@ unsigned long long physical() {
   s.dwLength = sizeof s;
   return GlobalMemoryStatusEx(&s) ? s.ullTotalPhys : 0;
 }
+
+constexpr const char* kUnmeasured =
+    "the Windows heap's layout is documented, not measured here: Wine's heap "
+    "is another";
 #else
 #include <unistd.h>
 
@@ -42,13 +48,18 @@ unsigned long long physical() {
   return static_cast<unsigned long long>(sysconf(_SC_PHYS_PAGES)) *
          static_cast<unsigned long long>(sysconf(_SC_PAGE_SIZE));
 }
+
+constexpr const char* kUnmeasured =
+    "a row's cost is measured on glibc's heap only";
 #endif
 
 #if defined(__GLIBC__) && !defined(PRIMSOR_SANITIZE)
 #include <malloc.h>
 
 constexpr bool kMeasuredHeap = true;
-constexpr bool kAddressLimit = true;  // known to hold with glibc
+// Known to hold with glibc, natively or through the emulator's own limit on
+// its guest, where it has one.
+constexpr bool kAddressLimit = *kNoGuestSpace == '\0';
 size_t heapUsed() {
   struct mallinfo2 i = mallinfo2();
   return i.uordblks + i.hblkhd;
@@ -68,11 +79,13 @@ constexpr const char* kNoAddressLimit =
 #else
 constexpr const char* kNoAddressLimit =
     kAddressLimit ? ""
-                  : "an address-space limit is known to hold with glibc only";
+    : *kNoGuestSpace != '\0'
+        ? kNoGuestSpace
+        : "an address-space limit is known to hold with glibc only";
 constexpr const char* kNoRowCost =
-    kMeasuredHeap || kCommitWatch
+    kHeapMetered || kCommitWatch
         ? ""
-        : "a row's cost is known for glibc's heap and the Windows heap only";
+        : "nothing here shows whether the program went on to size t";
 #endif
 
 // The vectors of a 32-bit build index fewer rows, and fewer cells, than an
@@ -89,25 +102,30 @@ const std::string kMemory = line("hiba: a matrix nem fer el a memoriaban");
 // ends it, where the heap is not metered but the commit is watched.
 constexpr unsigned long long kCommitCap = 256 * MiB;
 
-// The block of m cells in the heap's model.
+// The block of m cells on a 64-bit heap, for rows too long to measure: a
+// header, 16-byte steps, 32 bytes at least.
 unsigned long long blockModel(unsigned long long m) {
   if (m == 0) return 0;
   unsigned long long b = (4 * m + kHeader + 15) / 16 * 16;
   return b < 32 ? 32 : b;
 }
 
+// What a row of m cells takes, as the heap that the program shares with this
+// test lays it out (kMeasuredHeap): its vector, and the block that most rows
+// take. Now and then a row costs more, where the heap grows, or less, where
+// it reuses a block that it held already.
 unsigned long long rowCost(int m) {
-  if constexpr (kMeasuredHeap) {
-    // A few rows may reuse blocks that the heap held already.
-    const size_t rows = 100000;
-    std::vector<std::vector<int>> a(rows);
+  std::map<size_t, int> seen;
+  std::vector<std::vector<int>> a(1000);
+  for (auto& row : a) {
     size_t before = heapUsed();
-    for (auto& row : a) row.resize(static_cast<size_t>(m));
-    size_t blocks = heapUsed() - before;
-    return sizeof(std::vector<int>) + (blocks + rows / 2) / rows;
-  } else {
-    return sizeof(std::vector<int>) + blockModel(static_cast<unsigned>(m));
+    row.resize(static_cast<size_t>(m));
+    seen[heapUsed() - before]++;
   }
+  auto most = std::max_element(seen.begin(), seen.end(), [](auto& x, auto& y) {
+    return x.second < y.second;
+  });
+  return sizeof(std::vector<int>) + most->first;
 }
 
 std::string dims(long long n, long long m) {
@@ -116,9 +134,12 @@ std::string dims(long long n, long long m) {
 
 // Refused before any memory for t is asked for: under an address-space limit
 // in case it is not, where there is one, and with the largest request that
-// the meter saw or the commit that the test watched kept small.
-void expectRefusedAtOnce(const std::string& input) {
+// the meter saw or the commit that the test watched kept small. `memory`:
+// the bytes that the machine seems to hold; 0: its own.
+void expectRefusedAtOnce(const std::string& input,
+                         unsigned long long memory = 0) {
   Launch how;
+  how.memory = memory;
   if constexpr (kAddressLimit) how.addressSpace = 1024 * MiB;
   how.commitCap = kCommitCap;
   Outcome o = run(input, 5, how);
@@ -155,25 +176,39 @@ TEST(Memory, RefusesWhatTheVectorsCannotIndex) {
 // The most rows of m cells that the machine holds is the boundary: one row
 // more is refused at once, and that many pass the check, so that the program
 // asks for its row table, which the capped heap then refuses, or goes on to
-// size t until the test ends it. The column counts take the block's every
-// rounding: none, the 32-byte least, and m = 0, 1, 2 and 3 mod 4 above it;
-// m = 5 tells a 16-byte header from an 8-byte one, m = 1003 an 8-byte one
-// from a 4-byte one.
+// size t until the test ends it. Where a library can be preloaded the machine
+// is faked to 1 GiB, whose rows every build's vectors index. The column
+// counts take the block's every rounding: none, the least block of 16 or 32
+// bytes, m = 0, 1, 2 and 3 mod 4 above it; m = 5 tells 8-byte steps from 16,
+// and a 16-byte header from an 8-byte one, m = 1003 an 8-byte header from a
+// 4-byte one. Where a row's cost is not measured, the boundary is not
+// checked, only what lies well to each side of it: rows that would not fit
+// even with no header are refused at once, and rows within half the machine
+// with 64 bytes a block to spare pass.
 TEST(Memory, RefusesExactlyOneRowBeyondTheMachine) {
   if constexpr (*kNoRowCost != '\0') GTEST_SKIP() << kNoRowCost;
+  const unsigned long long memory = kPreload ? 1024 * MiB : 0;
+  const unsigned long long machine = kPreload ? memory : physical();
   const size_t rows = std::vector<std::vector<int>>().max_size();
   for (int m : {0, 1, 5, 6, 7, 8, 9, 10, 16, 1000, 1001, 1002, 1003}) {
-    unsigned long long n = physical() / rowCost(m);
-    if (n >= INT_MAX || n >= rows) continue;  // the machine holds every row
+    unsigned long long cells = sizeof(std::vector<int>) + 4ull * m;
+    unsigned long long over = machine / cells + 1,
+                       n = machine / 2 / (cells + 64);
+    if constexpr (kMeasuredHeap) {
+      n = machine / rowCost(m);
+      over = n + 1;
+    }
+    if (over > INT_MAX || over > rows) continue;  // the machine holds every row
     if constexpr (kCommitWatch) {
       // Only a row table that can be committed, within half the machine and
       // an eighth of the address space, shows that it was asked for.
       unsigned long long table = n * sizeof(std::vector<int>);
       if (table > physical() / 2 || table > SIZE_MAX / 8) continue;
     }
-    expectRefusedAtOnce(dims(static_cast<long long>(n + 1), m));
+    expectRefusedAtOnce(dims(static_cast<long long>(over), m), memory);
     std::string at = dims(static_cast<long long>(n), m);
     Launch how;
+    how.memory = memory;
     how.addressSpace = 1024 * MiB;
     how.heapCap = 64 * MiB;
     how.commitCap = kCommitCap;
@@ -188,6 +223,32 @@ TEST(Memory, RefusesExactlyOneRowBeyondTheMachine) {
     } else {
       EXPECT_TRUE(o.capped) << at << "refused, or no commit seen";
     }
+  }
+  if constexpr (!kMeasuredHeap)
+    GTEST_SKIP() << "the boundary itself: " << kUnmeasured;
+}
+
+// On a machine faked to 128 MiB, the most rows of a few cells that the heap
+// holds there, each row as it really lays it out, run whole; one row more is
+// refused at once. Rows of 1 and 3 cells take the least block on every heap
+// here; of 4 and 5, on the 32-bit heaps, the block above it, one step of 8
+// bytes more on 32-bit ARM and of 16 on i386.
+TEST(Memory, RunsTheMostRowsThatTheMachineHolds) {
+  if constexpr (!kMeasuredHeap) GTEST_SKIP() << kUnmeasured;
+  const unsigned long long machine = 128 * MiB;
+  for (int m : {1, 3, 4, 5}) {
+    const int n = static_cast<int>(machine / rowCost(m));
+    expectRefusedAtOnce(dims(n + 1ll, m), machine);
+    TempFile out;
+    Launch how;
+    how.stdoutPath = out.path();
+    how.memory = machine;
+    Outcome o = run(dims(n, m), 31, how);
+    if (o.hung) break;
+    std::string got = out.read();
+    EXPECT_TRUE(sameBytes(got, printed(o, n, m, got))) << n << " x " << m;
+    EXPECT_EQ(o.err, "") << n << " x " << m;
+    EXPECT_EQ(o.status, 0) << n << " x " << m;
   }
 }
 
@@ -218,7 +279,10 @@ TEST(Memory, RefusesAMatrixBeyondSixtyFourBits) {
 // message.
 TEST(Memory, ReportsAnAllocationThatFails) {
   if constexpr (!kAddressLimit) GTEST_SKIP() << kNoAddressLimit;
-  for (const char* input : {"20000 20000\n", "8000000 1\n"}) {
+  // Rows of one cell: 8 million of them take some 450 MB on a 64-bit build,
+  // and twice as many on a 32-bit one.
+  const long long rows = 64000000 / sizeof(void*);
+  for (const std::string& input : {dims(20000, 20000), dims(rows, 1)}) {
     Outcome o = run(input, 5, {"", 256 * MiB});
     if (o.hung) break;
     EXPECT_EQ(o.out, kPrompts) << input;
@@ -258,13 +322,21 @@ TEST(Memory, RunsOrReportsUnderAnyAddressSpaceLimit) {
     bool hung = false;
     for (unsigned long long limit = 4 * MiB; limit < 12 * MiB;
          limit += 32 * 1024) {
-      Outcome o = run(c.input, 5, {"", limit});
+      Launch how{"", limit};
+      // Under qemu-user the guest's stack is part of its address space, 8
+      // MiB unless told; with 1 MiB the program can start within the scan.
+      if constexpr (kEmulated) how.stack = MiB;
+      Outcome o = run(c.input, 5, how);
       if (o.hung) {
         hung = true;  // the hang is reported; the scan stops there
         break;
       }
-      if (!o.meter.started || (o.status == -1 && o.err == runtimeAbort))
-        continue;  // the loader failed, or the runtime's own abort
+      // The loader failed, or the runtime aborted, which qemu-user follows
+      // with a line of its own.
+      if (!o.meter.started ||
+          (o.status == -1 &&
+           o.err.compare(0, runtimeAbort.size(), runtimeAbort) == 0))
+        continue;
       ended++;
       if (o.status == 0 && !c.whole.empty()) {
         EXPECT_EQ(o.out, c.whole) << c.input << limit;
@@ -288,7 +360,9 @@ TEST(Memory, GivesTheWholeMatrixBackBeforeTheMessage) {
   Launch how = trapped();
   how.addressSpace = 1024 * MiB;
   how.heapCap = 32 * MiB;
-  Outcome o = run("1000000 1\n", 5, how);
+  // A row table of 24 MB, within the cap, whose rows take as much again.
+  const std::string input = dims(24000000 / sizeof(std::vector<int>), 1);
+  Outcome o = run(input, 5, how);
   if (o.hung) return;
   EXPECT_EQ(o.out, kPrompts);
   EXPECT_EQ(o.err, kMemory);
