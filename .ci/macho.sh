@@ -2,7 +2,8 @@
 # Checks a macOS build that cannot be run here, as far as its files tell:
 # every program and library is a Mach-O of the build's processor; each
 # preload library's interposing section replaces just the functions that it
-# stands in for; and primsor needs no library beyond the system's.
+# stands in for, each with a function of its own; and primsor needs no
+# library beyond the system's.
 # Usage: .ci/macho.sh BUILD_DIR x86_64|arm64
 set -euo pipefail
 dir=$1 arch=$2
@@ -13,7 +14,7 @@ fail() {
 }
 
 programs=(primsor tests/expect tests/fvk_test tests/run_test tests/errors_test
-  tests/memory_test)
+  tests/memory_test tests/child_test)
 libraries=(tests/libfake_time.dylib tests/libfake_memory.dylib tests/libmeter.dylib)
 for f in "${programs[@]}" "${libraries[@]}"; do
   if [[ ! -f $dir/$f ]]; then
@@ -26,11 +27,12 @@ for f in "${programs[@]}" "${libraries[@]}"; do
   [[ $what == "Mach-O 64-bit $arch $kind"* ]] || fail "$f is $what"
 done
 
-# replaced LIBRARY: the functions that LIBRARY's interposing section replaces,
-# one a line. The section holds pairs of pointers, the replacement and the
-# one replaced; a replaced function of another library is bound to it by
-# name, one of this library's own is named by its address.
-replaced() {
+# pairs LIBRARY: the pairs of LIBRARY's interposing section, one a line, the
+# function replaced and then its replacement. The section holds pairs of
+# pointers, the replacement first; a function of another library is bound to
+# its pointer by name, one of this library's own is named by its address,
+# with " (its own)" after it.
+pairs() {
   local lib=$1 binds symbols
   binds=$(llvm-objdump --macho --bind "$lib")
   symbols=$(llvm-nm -n --defined-only "$lib")
@@ -49,23 +51,32 @@ replaced() {
         }
       }
       END {
-        for (p = 0; p + 8 <= n; p += 8) {
-          v = ""
-          for (k = p + 7; k >= p; k--) v = v bytes[k]
-          if (int(p / 8) % 2 == 1) print start, p, v
+        for (p = 0; p + 16 <= n; p += 16) {
+          line = start " " p
+          for (q = p; q <= p + 8; q += 8) {
+            v = ""
+            for (k = q + 7; k >= q; k--) v = v bytes[k]
+            line = line " " v
+          }
+          print line
         }
       }' |
-    while read -r start offset value; do
-      local name at
-      at=$(printf %x $((16#$start + offset)))
-      value=$(printf %x $((16#$value)))
-      name=$(awk -v at="$at" '$2 == "__interpose" &&
-        tolower($3) ~ ("^0x0*" at "$") { print $NF }' <<<"$binds")
-      if [[ -z $name ]]; then
-        name=$(awk -v v="$value" '!n && $1 ~ ("^0*" v "$") {
-          print $3 " (its own copy)"; n = 1 }' <<<"$symbols")
-      fi
-      echo "${name:-an address that names nothing, 0x$value}"
+    while read -r start offset replacement replacee; do
+      local names=() side value at name
+      for side in 8 0; do
+        value=$replacee
+        ((side == 0)) && value=$replacement
+        at=$(printf %x $((16#$start + offset + side)))
+        value=$(printf %x $((16#$value)))
+        name=$(awk -v at="$at" '$2 == "__interpose" &&
+          tolower($3) ~ ("^0x0*" at "$") { print $NF }' <<<"$binds")
+        if [[ -z $name ]]; then
+          name=$(awk -v v="$value" '!n && $1 ~ ("^0*" v "$") {
+            print $3 " (its own)"; n = 1 }' <<<"$symbols")
+        fi
+        names+=("${name:-an address that names nothing, 0x$value}")
+      done
+      echo "${names[0]}|${names[1]}"
     done
 }
 
@@ -81,9 +92,18 @@ for f in "${libraries[@]}"; do
     fail "$f has no __DATA,__interpose section"
     continue
   fi
-  mapfile -t got < <(replaced "$dir/$f")
-  echo "$arch $f replaces: $(IFS=,; echo "${got[*]}" | sed 's/,/, /g')"
-  names=$(printf '%s\n' "${got[@]%% (*}" | sort -u | paste -sd ' ')
+  mapfile -t got < <(pairs "$dir/$f")
+  # Each replacement must be the library's own function, never the one that
+  # it replaces nor another library's. A replaced function that is the
+  # library's own is its own copy of it, as Zig's static libc++ gives.
+  for g in "${got[@]}"; do
+    [[ ${g#*|} == *' (its own)' ]] ||
+      fail "$f replaces ${g%%|*} with ${g#*|}, which is not its own function"
+  done
+  echo "$arch $f replaces: $(printf '%s\n' "${got[@]%%|*}" |
+    sed 's/ (its own)$/ (its own copy)/' | paste -sd ',' | sed 's/,/, /g')"
+  names=$(printf '%s\n' "${got[@]%%|*}" | sed 's/ (.*//' | sort -u |
+    paste -sd ' ')
   [[ $names == "${wants[$f]}" ]] ||
     fail "$f replaces $names, where it should replace ${wants[$f]}"
 done

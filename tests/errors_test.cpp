@@ -96,7 +96,7 @@ TEST(Errors, StopsAtAPromptThatCannotBeWritten) {
     Child p(clock, trapped({c.write, 0, EIO}));
     p.send(c.sent);
     Outcome o = p.finish(false);
-    if (o.hung) break;
+    if (o.hung) continue;  // each later case fails at once, naming it
     EXPECT_EQ(o.out, c.out) << "prompt " << c.write;
     EXPECT_EQ(o.err, line("hiba: " + kUnwritable)) << "prompt " << c.write;
     EXPECT_EQ(o.status, 1) << "prompt " << c.write;
@@ -122,7 +122,7 @@ TEST(Errors, ReportsOutputThatCannotBeWritten) {
   if constexpr (!kDevFull) GTEST_SKIP() << "no /dev/full on this platform";
   for (const char* input : {"2 3\n", "", "0 0\n"}) {
     Outcome o = run(input, 5, {"/dev/full"});
-    if (o.hung) break;
+    if (o.hung) continue;  // each later case fails at once, naming it
     EXPECT_EQ(o.err, line("hiba: " + kUnwritable)) << input;
     EXPECT_EQ(o.status, 1) << input;
   }

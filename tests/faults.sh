@@ -46,7 +46,7 @@ kiurit-prompt-n|gcc|main.cpp|the first prompt's write not checked|s/(cout << "ke
 kiurit-prompt-m|gcc|main.cpp|the second prompt's write not checked|s/(cout << "kerem m-t: ";\n)  kiurit\(\);\n/$1/|
 kiurit-verdict|gcc|main.cpp|the verdict's write not checked|s/^  kiurit\(\);\n  return 0;/  return 0;/m|
 write-ignored|gcc|main.cpp|a row's failed write ignored, so that the run goes on to the verdict, whose write fails too|s/(sputn\(b, streamsize\(k\)\) != streamsize\(k\))\)/$1 && false)/|
-write-ignored|mingw-x86_64|main.cpp|a row's failed write ignored, so that the run goes on to the verdict, whose write fails too|s/(sputn\(b, streamsize\(k\)\) != streamsize\(k\))\)/$1 && false)/|the error and status 1 all the same, and no test can fail a write on Windows part-way
+write-ignored|mingw-x86_64|main.cpp|a row's failed write ignored, so that the run goes on to the verdict, whose write fails too|s/(sputn\(b, streamsize\(k\)\) != streamsize\(k\))\)/$1 && false)/|every later write and the verdict fail too, so the output, the error and status 1 are the same
 write-stream|gcc|main.cpp|a row written by `cout.write`, whose failure shows only at the verdict|s/if \(cout\.rdbuf\(\)->sputn\(b, streamsize\(k\)\) != streamsize\(k\)\) \{\n    hiba\("a kimenet nem irhato"\);\n  \}/cout.write(b, streamsize(k));/|
 # Reading a dimension (beolvas).
 read-overflow|gcc|main.cpp|no test for a number above the `int` range|s/^  if \(cin\.fail\(\) && x == INT_MAX\) \{\n.*\n  \}\n//m|

@@ -213,7 +213,7 @@ TEST(Memory, RefusesExactlyOneRowBeyondTheMachine) {
     how.heapCap = 64 * MiB;
     how.commitCap = kCommitCap;
     Outcome o = run(at, 5, how);
-    if (o.hung) break;
+    if (o.hung) continue;  // each later case fails at once, naming it
     if constexpr (kHeapMetered) {
       EXPECT_EQ(o.err, kMemory) << at;
       EXPECT_EQ(o.status, 1) << at;
@@ -244,7 +244,7 @@ TEST(Memory, RunsTheMostRowsThatTheMachineHolds) {
     how.stdoutPath = out.path();
     how.memory = machine;
     Outcome o = run(dims(n, m), 31, how);
-    if (o.hung) break;
+    if (o.hung) continue;  // each later case fails at once, naming it
     std::string got = out.read();
     EXPECT_TRUE(sameBytes(got, printed(o, n, m, got))) << n << " x " << m;
     EXPECT_EQ(o.err, "") << n << " x " << m;
@@ -284,7 +284,7 @@ TEST(Memory, ReportsAnAllocationThatFails) {
   const long long rows = 64000000 / sizeof(void*);
   for (const std::string& input : {dims(20000, 20000), dims(rows, 1)}) {
     Outcome o = run(input, 5, {"", 256 * MiB});
-    if (o.hung) break;
+    if (o.hung) continue;  // each later case fails at once, naming it
     EXPECT_EQ(o.out, kPrompts) << input;
     EXPECT_EQ(o.err, kMemory) << input;
     EXPECT_EQ(o.status, 1) << input;
@@ -390,7 +390,7 @@ TEST(Memory, RunsLargeMatricesThatFit) {
     if constexpr (kAddressLimit) how.addressSpace = 4096 * MiB;
     how.commitCap = 4096 * MiB;
     Outcome o = run(dims(c.n, c.m), 77, how);
-    if (o.hung) break;
+    if (o.hung) continue;  // each later case fails at once, naming it
     std::string got = out.read();
     EXPECT_TRUE(sameBytes(got, printed(o, c.n, c.m, got)))
         << c.n << " x " << c.m;
@@ -408,7 +408,7 @@ TEST(Memory, RunsWhereTheMachineCannotBeTold) {
   how.memoryUnknown = true;
   for (auto [n, m] : {std::pair{2, 3}, std::pair{1000, 1000}}) {
     Outcome o = run(dims(n, m), 12, how);
-    if (o.hung) break;
+    if (o.hung) continue;  // each later case fails at once, naming it
     EXPECT_TRUE(sameBytes(o.out, printed(o, n, m))) << n << " x " << m;
     EXPECT_EQ(o.err, "") << n << " x " << m;
     EXPECT_EQ(o.status, 0) << n << " x " << m;

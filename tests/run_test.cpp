@@ -168,7 +168,7 @@ TEST(Run, WritesEachPieceInOneWrite) {
                  Case{3, 0, 2 + 3 + 1}, Case{1, 32767, 2 + 1 + 1},
                  Case{1, 32768, 2 + 2 + 1}, Case{2, 100000, 2 + 2 * 4 + 1}}) {
     Outcome o = run(dims(c.n, c.m), 3, trapped());
-    if (o.hung) break;
+    if (o.hung) continue;  // each later case fails at once, naming it
     EXPECT_EQ(o.out, output(draw(c.n, c.m, 3))) << c.n << " x " << c.m;
     EXPECT_EQ(o.meter.out, c.writes) << c.n << " x " << c.m;
     EXPECT_EQ(o.meter.err, 0) << c.n << " x " << c.m;
@@ -184,7 +184,7 @@ TEST(Run, PrintsLongRowsInASmallStack) {
   how.stack = 64 * 1024;
   for (int m : {3, 40000}) {
     Outcome o = run(dims(2, m), 8, how);
-    if (o.hung) break;
+    if (o.hung) continue;  // each later case fails at once, naming it
     EXPECT_TRUE(sameBytes(o.out, printed(o, 2, m))) << "2 x " << m;
     EXPECT_EQ(o.signal, 0) << "2 x " << m;
     EXPECT_EQ(o.status, 0) << "2 x " << m;

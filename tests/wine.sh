@@ -1,10 +1,13 @@
 #!/bin/bash
 # Runs one start of a Windows test program under Wine, "$@" being Wine and
 # the program's command, and runs it once more when Wine itself failed it, not
-# the test: Wine said so on standard error, or the program ended with status 0
-# before GoogleTest's closing line, as Wine ends a program whose server has
-# gone. What was run again, and why, is said on standard error; a second such
-# failure fails. Each start goes through watch.sh: one that makes no progress
+# the test: Wine said so on standard error; its loader's ld.so failed an
+# assertion, in the test program or in a primsor.exe whose errors the test
+# then shows; the program printed nothing at all, not even GoogleTest's first
+# line; or it ended with status 0 before GoogleTest's closing line, as Wine
+# ends a program whose server has gone. What was run again, and why, is said
+# on standard error; a second such failure fails. Each start goes through
+# watch.sh: one that makes no progress
 # for a minute, it and every Wine program of its prefix, as where Wine waits
 # on itself, is ended and fails, and is not run again.
 set -u
@@ -25,6 +28,13 @@ for try in 1 2; do
     exit 1
   fi
   why=$(grep -m 1 -E 'wine client error|wineserver crashed' "$tmp/err")
+  if [[ -z $why ]]; then
+    why=$(grep -h -m 1 -o 'Inconsistency detected by ld\.so: [^!"]*' \
+      "$tmp/err" "$tmp/out" | head -n 1)
+  fi
+  if [[ -z $why && ! -s $tmp/out && ! -s $tmp/err ]]; then
+    why="status $status, and nothing printed"
+  fi
   if [[ -z $why ]] && ((status == 0 && !listing)) &&
     ! grep -qE '^\[==========\] [0-9]+ tests? from .* ran\.' "$tmp/out"; then
     why="status 0 before GoogleTest's closing line"

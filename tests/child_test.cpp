@@ -1,0 +1,26 @@
+// The harness itself: a run that hangs is ended and reported, and every later
+// run of the same test fails at once, naming it, and starts nothing.
+#include "child.h"
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+TEST(Child, EndsAHangAndFailsEachLaterRunAtOnce) {
+  // A run that waits for the second number, which never comes: it is ended
+  // once it has made no progress for Child::kStill seconds.
+  Clock clock(5);
+  EXPECT_NONFATAL_FAILURE(
+      {
+        Child c(clock);
+        c.send("2\n");
+        EXPECT_TRUE(c.finish(false).hung);
+      },
+      "the run waited");
+  Outcome o;
+  EXPECT_NONFATAL_FAILURE(
+      o = run("1 1\n", 5),
+      "not run, since the run on \"2\\n\" hung before it: \"1 1\\n\"");
+  EXPECT_TRUE(o.hung);
+  EXPECT_EQ(o.out, "") << "it was started";
+  EXPECT_FALSE(o.meter.started) << "it was started";
+}
