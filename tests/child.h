@@ -180,15 +180,18 @@ class Child {
   // seconds of CPU: the most that a correct run used, on a machine loaded to
   // twice as many busy loops as cores, was 5.4 s (the sanitizer build;
   // docs/measurements.md), so a correct run keeps a margin of ten times, and
-  // a spin costs a minute of CPU. One that waits, for input or for a reader,
-  // uses no CPU and writes nothing: it is ended once it has used no CPU and
-  // sent the test no byte for kStill seconds. No busy machine keeps a
-  // runnable process off the CPU that long: each gets a turn within the
-  // scheduler's period, well under a second at a load of dozens, and a CPU
-  // quota runs its group in every period. Where a running program's CPU time
-  // cannot be read (a POSIX system other than Linux and macOS), only its
+  // a spin costs a minute of CPU. Under qemu-user a run costs the emulator's
+  // CPU, many times the native: the most was 23.7 s, a matrix of 4,793,490
+  // rows on linux-i386 at a load of up to 11, so there the limit is 180 s,
+  // the shell suite's, a margin of over seven times. One that waits, for
+  // input or for a reader, uses no CPU and writes nothing: it is ended once
+  // it has used no CPU and sent the test no byte for kStill seconds. No busy
+  // machine keeps a runnable process off the CPU that long: each gets a turn
+  // within the scheduler's period, well under a second at a load of dozens, and
+  // a CPU quota runs its group in every period. Where a running program's CPU
+  // time cannot be read (a POSIX system other than Linux and macOS), only its
   // output counts as progress.
-  static constexpr int kCpuLimit = 60;
+  static constexpr int kCpuLimit = kEmulated ? 180 : 60;
   static constexpr int kStill = 60;
 
  private:
