@@ -19,10 +19,11 @@
 namespace {
 
 // Whether a run has made no progress, no CPU used and no byte sent to the
-// test, for Child::kStill seconds; asked at least once a second with what it
-// has used and sent so far. cpu is -1 where it cannot be read.
+// test, for `seconds`; asked at least once a second with what it has used and
+// sent so far. cpu is -1 where it cannot be read.
 class Stillness {
  public:
+  explicit Stillness(int seconds) : seconds_(seconds) {}
   bool still(long long cpu, size_t bytes) {
     auto now = std::chrono::steady_clock::now();
     if (cpu != cpu_ || bytes != bytes_) {
@@ -30,10 +31,11 @@ class Stillness {
       bytes_ = bytes;
       since_ = now;
     }
-    return now - since_ >= std::chrono::seconds(Child::kStill);
+    return now - since_ >= std::chrono::seconds(seconds_);
   }
 
  private:
+  int seconds_;
   long long cpu_ = -2;
   size_t bytes_ = 0;
   std::chrono::steady_clock::time_point since_;
@@ -67,6 +69,9 @@ std::string shown(const std::string& s) {
     t += c == '\n' ? "\\n" : c == '\r' ? "\\r" : std::string(1, c);
   return t;
 }
+
+// The seconds without progress that end a run as waiting.
+int stillOf(const Launch& how) { return how.still ? how.still : Child::kStill; }
 
 // The test whose run hung last, and that run's input.
 const ::testing::TestInfo* hungIn = nullptr;
@@ -122,7 +127,7 @@ int drain(HANDLE h, std::string& to) {
 class Child::Process {
  public:
   Process(const Launch& how, const std::string&, const std::string&)
-      : commitCap_(how.commitCap) {
+      : still_(stillOf(how)), commitCap_(how.commitCap) {
     HANDLE in, out, err;
     openPipe(in, in_, true);
     openPipe(out, out_, false);
@@ -182,7 +187,7 @@ class Child::Process {
   // CPU limit is ended.
   template <class Done>
   void readOut(std::string& to, Done done) {
-    Stillness w;
+    Stillness w(still_);
     while (!done() && out_ && !spun()) {
       int got = drain(out_, to);
       if (got < 0) close(out_);
@@ -197,7 +202,7 @@ class Child::Process {
   // spins past its CPU limit, that makes no progress for kStill seconds or
   // that commits more than its cap, is ended.
   void finish(std::string& out, std::string& err, Outcome& o) {
-    Stillness w;
+    Stillness w(still_);
     bool waited = false;
     while ((out_ || err_) && !o.capped && !spun() && !waited) {
       o.capped = commitCap_ && committed() > commitCap_;
@@ -262,6 +267,7 @@ class Child::Process {
     h = nullptr;
   }
 
+  int still_;
   unsigned long long commitCap_;
   HANDLE process_ = nullptr, thread_ = nullptr;
   HANDLE in_ = nullptr, out_ = nullptr, err_ = nullptr;
@@ -339,7 +345,8 @@ void limit(int resource, unsigned long long soft, unsigned long long hard = 0) {
 class Child::Process {
  public:
   Process(const Launch& how, const std::string& clockFile,
-          const std::string& meterFile) {
+          const std::string& meterFile)
+      : still_(stillOf(how)) {
     // The program may end before it reads what a test sends it.
     signal(SIGPIPE, SIG_IGN);
 
@@ -458,7 +465,7 @@ class Child::Process {
   // progress for kStill seconds.
   template <class Done>
   void readOut(std::string& to, Done done) {
-    Stillness w;
+    Stillness w(still_);
     while (!done() && out_ >= 0) {
       pollfd p{out_, POLLIN, 0};
       int k = poll(&p, 1, 1000);
@@ -469,7 +476,7 @@ class Child::Process {
 
   void finish(std::string& out, std::string& err, Outcome& o) {
     pollfd p[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
-    Stillness w;
+    Stillness w(still_);
     bool waited = false;
     while ((p[0].fd >= 0 || p[1].fd >= 0) && !waited) {
       int k = poll(p, 2, 1000);
@@ -502,6 +509,7 @@ class Child::Process {
     fd = -1;
   }
 
+  int still_;
   pid_t pid_ = -1;
   int in_ = -1, out_ = -1, err_ = -1;
 };
@@ -545,7 +553,7 @@ std::string limitsOf(const Launch& how) {
 }  // namespace
 
 Child::Child(const Clock& clock, const Launch& how)
-    : clock_(clock), limits_(limitsOf(how)) {
+    : clock_(clock), how_(how), limits_(limitsOf(how)) {
   started_ = static_cast<long long>(std::time(nullptr));
   startedAt_ = std::chrono::steady_clock::now();
   p_ = std::make_unique<Process>(how, clock.path(), meter_.path());
@@ -595,7 +603,7 @@ Outcome Child::finish(bool closeInput) {
   else if (o.hung)
     ADD_FAILURE() << "the run waited: ended once it had used no CPU and "
                      "written nothing for "
-                  << kStill << " s" << limits_ << "; its input: \""
+                  << stillOf(how_) << " s" << limits_ << "; its input: \""
                   << shown(sent_) << "\"";
   if (o.hung) {
     hungIn = ::testing::UnitTest::GetInstance()->current_test_info();

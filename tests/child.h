@@ -122,6 +122,9 @@ struct Launch {
   unsigned long long memory = 0;
   bool memoryUnknown = false;
   unsigned long long stack = 0;  // like `ulimit -s`, in bytes; 0: as it is
+  // The seconds without progress that end a run as waiting; 0: Child::kStill.
+  // Only for a run that waits by design, which any number of them tells.
+  int still = 0;
 };
 
 // Writes counted, and the one that `fault` names failed.
@@ -204,6 +207,7 @@ class Child {
   std::unique_ptr<Process> p_;
   std::string pending_;
   std::string sent_;
+  Launch how_;
   std::string limits_;  // those that the run was started under, for a hang
   TempFile meter_;
 };

@@ -7,15 +7,18 @@
 
 TEST(Child, EndsAHangAndFailsEachLaterRunAtOnce) {
   // A run that waits for the second number, which never comes: it is ended
-  // once it has made no progress for Child::kStill seconds.
+  // once it has made no progress for a while, here a second.
   Clock clock(5);
+  Launch how;
+  how.still = 1;
   EXPECT_NONFATAL_FAILURE(
       {
-        Child c(clock);
+        Child c(clock, how);
         c.send("2\n");
         EXPECT_TRUE(c.finish(false).hung);
       },
-      "the run waited");
+      "the run waited: ended once it had used no CPU and written nothing for "
+      "1 s");
   Outcome o;
   EXPECT_NONFATAL_FAILURE(
       o = run("1 1\n", 5),
