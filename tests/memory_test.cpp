@@ -183,7 +183,7 @@ TEST(Memory, RefusesWhatTheVectorsCannotIndex) {
 // and a 16-byte header from an 8-byte one, m = 1003 an 8-byte header from a
 // 4-byte one. Where a row's cost is not measured, the boundary is not
 // checked, only what lies well to each side of it: rows that would not fit
-// even with no header are refused at once, and rows within half the machine
+// even with no header are refused at once, and rows that fill the machine
 // with 64 bytes a block to spare pass.
 TEST(Memory, RefusesExactlyOneRowBeyondTheMachine) {
   if constexpr (*kNoRowCost != '\0') GTEST_SKIP() << kNoRowCost;
@@ -192,8 +192,7 @@ TEST(Memory, RefusesExactlyOneRowBeyondTheMachine) {
   const size_t rows = std::vector<std::vector<int>>().max_size();
   for (int m : {0, 1, 5, 6, 7, 8, 9, 10, 16, 1000, 1001, 1002, 1003}) {
     unsigned long long cells = sizeof(std::vector<int>) + 4ull * m;
-    unsigned long long over = machine / cells + 1,
-                       n = machine / 2 / (cells + 64);
+    unsigned long long over = machine / cells + 1, n = machine / (cells + 64);
     if constexpr (kMeasuredHeap) {
       n = machine / rowCost(m);
       over = n + 1;
