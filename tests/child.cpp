@@ -375,9 +375,10 @@ class Child::Process {
     // qemu-user's options: the libraries are preloaded into the guest, not
     // into the emulator; the address space and the stack are the guest's
     // own, since the emulator ignores setrlimit() for those.
+    const std::string emulator = PRIMSOR_EMULATOR;
     for (size_t at = 0, end = 0; end != std::string::npos; at = end + 1) {
-      end = std::string(PRIMSOR_EMULATOR).find('|', at);
-      args.push_back(std::string(PRIMSOR_EMULATOR).substr(at, end - at));
+      end = emulator.find('|', at);
+      args.push_back(emulator.substr(at, end - at));
     }
     args.insert(args.end(), {"-E", "LD_PRELOAD=" + preload});
     if (how.addressSpace && *kNoGuestSpace == '\0')
@@ -553,7 +554,7 @@ std::string limitsOf(const Launch& how) {
 }  // namespace
 
 Child::Child(const Clock& clock, const Launch& how)
-    : clock_(clock), how_(how), limits_(limitsOf(how)) {
+    : clock_(clock), still_(stillOf(how)), limits_(limitsOf(how)) {
   started_ = static_cast<long long>(std::time(nullptr));
   startedAt_ = std::chrono::steady_clock::now();
   p_ = std::make_unique<Process>(how, clock.path(), meter_.path());
@@ -603,7 +604,7 @@ Outcome Child::finish(bool closeInput) {
   else if (o.hung)
     ADD_FAILURE() << "the run waited: ended once it had used no CPU and "
                      "written nothing for "
-                  << stillOf(how_) << " s" << limits_ << "; its input: \""
+                  << still_ << " s" << limits_ << "; its input: \""
                   << shown(sent_) << "\"";
   if (o.hung) {
     hungIn = ::testing::UnitTest::GetInstance()->current_test_info();

@@ -207,7 +207,7 @@ class Child {
   std::unique_ptr<Process> p_;
   std::string pending_;
   std::string sent_;
-  Launch how_;
+  int still_;           // the seconds without progress that end it as waiting
   std::string limits_;  // those that the run was started under, for a hang
   TempFile meter_;
 };

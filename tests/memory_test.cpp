@@ -18,12 +18,12 @@
 // ---- Platform: the machine's memory, and what a row of cells takes ----
 // physical() is the machine's memory as the program queries it. A row of m
 // cells takes its vector in the row table plus the block of its cells:
-// glibc's blocks are measured (heapUsed) row by row, on every
-// processor that it runs on here, emulated or not. Elsewhere a row's cost is
-// not measured: the Windows heap's layout is documented, and Wine's, which
-// runs it here, is another; the heaps of macOS and musl are not known. And
-// the sanitizers own the heap: the meter sees no request there, and their
-// shadow memory needs more than an address-space limit allows.
+// glibc's blocks are measured (heapUsed) row by row, on every processor that
+// it runs on here, emulated or not. Elsewhere a row's cost is not measured:
+// the Windows heap's layout is documented, and Wine's, which runs it here, is
+// another; the heaps of macOS and musl are not known. And the sanitizers own
+// the heap: the meter sees no request there, and their shadow memory needs
+// more than an address-space limit allows.
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -278,8 +278,8 @@ TEST(Memory, RefusesAMatrixBeyondSixtyFourBits) {
 // message.
 TEST(Memory, ReportsAnAllocationThatFails) {
   if constexpr (!kAddressLimit) GTEST_SKIP() << kNoAddressLimit;
-  // Rows of one cell: 8 million of them take some 450 MB on a 64-bit build,
-  // and twice as many on a 32-bit one.
+  // Rows of one cell, some 450 MB of them: 8 million on a 64-bit build, 16
+  // million on a 32-bit one.
   const long long rows = 64000000 / sizeof(void*);
   for (const std::string& input : {dims(20000, 20000), dims(rows, 1)}) {
     Outcome o = run(input, 5, {"", 256 * MiB});
