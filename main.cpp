@@ -65,6 +65,176 @@ std::uintmax_t memoria() {
   return p > 0 && s > 0 ? std::uintmax_t(p) * std::uintmax_t(s) : 0;
 }
 #endif
+
+// The room that the process's memory cgroups leave it, a container's limit
+// among them; nincs where none limits it.
+const std::uintmax_t nincs = UINTMAX_MAX;
+
+std::uintmax_t kisebb(std::uintmax_t a, std::uintmax_t b) {
+  return a < b ? a : b;
+}
+
+#ifdef __linux__
+#include <cstring>
+
+// The files are read through stdio, into buffers of fixed size: operator new
+// may be what has run out. One that is missing or does not parse gives
+// nothing.
+
+// A limit's word as a whole number: "max", and cgroup v1's values from
+// 9223372036854771712 up, the most that its page counter holds, mean none.
+std::uintmax_t szam(const char* s) {
+  std::uintmax_t x = 0;
+  bool l = *s >= '0' && *s <= '9';
+  while (l && *s != '\0' && *s != '\n') {
+    l = *s >= '0' && *s <= '9' && x <= (nincs - 9) / 10;
+    x = x * 10 + std::uintmax_t(*s - '0');
+    s++;
+  }
+  return l && x < 9223372036854771712u ? x : nincs;
+}
+
+// The number after the word k on a line of file f, or on its first line
+// where k is empty.
+std::uintmax_t ertek(const char* f, const char* k = "") {
+  std::FILE* p = std::fopen(f, "r");
+  if (p == nullptr) {
+    return nincs;
+  }
+  std::uintmax_t x = nincs;
+  std::size_t h = std::strlen(k);
+  char s[256];
+  bool l = false;
+  while (!l && std::fgets(s, sizeof s, p) != nullptr) {
+    l = h == 0 || (std::strncmp(s, k, h) == 0 && s[h] == ' ');
+    if (l) {
+      x = szam(s + (h == 0 ? 0 : h + 1));
+    }
+  }
+  std::fclose(p);
+  return x;
+}
+
+// Whether w is an item of the list s, whose items end at c or a line end.
+bool eleme(const char* s, const char* w, char c) {
+  std::size_t h = std::strlen(w);
+  bool l = false;
+  while (!l && s != nullptr) {
+    l = std::strncmp(s, w, h) == 0 &&
+        (s[h] == c || s[h] == '\0' || s[h] == '\n');
+    s = std::strchr(s, c);
+    s = s != nullptr ? s + 1 : nullptr;
+  }
+  return l;
+}
+
+// What cgroup d leaves: its limit less its usage, of which its inactive file
+// pages can be reclaimed. In v2 the kernel kills past memory.max and
+// throttles past memory.high, where rows cannot be reclaimed without swap,
+// so a run beyond either would not end; v1's memory.stat holds the least
+// limit above d, a parent's that a container hides among them.
+std::uintmax_t csoport(const char* d, bool v2) {
+  char f[4352];
+  auto ut = [&](const char* n) {
+    std::snprintf(f, sizeof f, "%s/%s", d, n);
+    return f;
+  };
+  std::uintmax_t g =
+      v2 ? kisebb(ertek(ut("memory.max")), ertek(ut("memory.high")))
+         : kisebb(ertek(ut("memory.limit_in_bytes")),
+                  ertek(ut("memory.stat"), "hierarchical_memory_limit"));
+  if (g == nincs) {
+    return nincs;
+  }
+  std::uintmax_t u = ertek(ut(v2 ? "memory.current" : "memory.usage_in_bytes"));
+  std::uintmax_t i =
+      ertek(ut("memory.stat"), v2 ? "inactive_file" : "total_inactive_file");
+  u = u == nincs ? 0 : u;
+  i = i == nincs ? 0 : i;
+  std::uintmax_t h = u > i ? u - i : 0;
+  return g > h ? g - h : 0;
+}
+
+// The process's cgroup in the hierarchy that holds the memory controller, as
+// /proc/self/cgroup names it, found under that hierarchy's mount in
+// /proc/self/mountinfo less the mount's own root; then each cgroup above it
+// up to the mount.
+std::uintmax_t keret() {
+  char e[4096] = "", k[4096] = "";  // its path in v1's memory hierarchy, v2's
+  char* s = nullptr;
+  std::size_t z = 0;
+  std::FILE* p = std::fopen("/proc/self/cgroup", "r");
+  while (p != nullptr && getline(&s, &z, p) > 0) {
+    s[std::strcspn(s, "\n")] = '\0';
+    char* a = std::strchr(s, ':');
+    char* b = a != nullptr ? std::strchr(a + 1, ':') : nullptr;
+    if (b != nullptr) {
+      *b = '\0';
+      if (eleme(a + 1, "memory", ',')) {
+        std::snprintf(e, sizeof e, "%s", b + 1);
+      } else if (a == s + 1 && s[0] == '0' && a[1] == '\0') {
+        std::snprintf(k, sizeof k, "%s", b + 1);
+      }
+    }
+  }
+  if (p != nullptr) {
+    std::fclose(p);
+  }
+  std::uintmax_t g = nincs;
+  p = std::fopen("/proc/self/mountinfo", "r");
+  bool l = false;
+  while (!l && p != nullptr && getline(&s, &z, p) > 0) {
+    char r[4096], m[4096], t[64], o[4096], d[8192];
+    const char* x = std::strstr(s, " - ");
+    if (x == nullptr ||
+        std::sscanf(s, "%*s %*s %*s %4095s %4095s", r, m) != 2 ||
+        std::sscanf(x + 3, "%63s %*s %4095s", t, o) != 2) {
+      continue;
+    }
+    bool v2 = std::strcmp(t, "cgroup2") == 0;
+    const char* u = "";
+    if (std::strcmp(t, "cgroup") == 0 && eleme(o, "memory", ',')) {
+      u = e;
+    } else if (v2) {
+      std::snprintf(d, sizeof d, "%s/cgroup.controllers", m);
+      std::FILE* c = std::fopen(d, "r");
+      if (c != nullptr && std::fgets(o, sizeof o, c) != nullptr &&
+          eleme(o, "memory", ' ')) {
+        u = k;
+      }
+      if (c != nullptr) {
+        std::fclose(c);
+      }
+    }
+    std::size_t h = std::strcmp(r, "/") == 0 ? 0 : std::strlen(r);
+    l = u[0] == '/' && std::strncmp(u, r, h) == 0 &&
+        (u[h] == '/' || u[h] == '\0');
+    if (l) {
+      std::snprintf(d, sizeof d, "%s%s", m,
+                    std::strcmp(u + h, "/") == 0 ? "" : u + h);
+      std::size_t n = std::strlen(m);
+      bool f = true;
+      while (f) {
+        g = kisebb(g, csoport(d, v2));
+        char* c = std::strrchr(d, '/');
+        f = c != nullptr && std::size_t(c - d) >= n;
+        if (f) {
+          *c = '\0';
+        }
+      }
+    }
+  }
+  if (p != nullptr) {
+    std::fclose(p);
+  }
+  std::free(s);
+  return g;
+}
+#else
+// A Windows job's memory limit fails the allocation that passes it, which
+// the program reports; macOS has no such limit.
+std::uintmax_t keret() { return nincs; }
+#endif
 // ---- end of platform section ----
 
 #include "fvk.h"
@@ -139,19 +309,33 @@ uintmax_t blokk(int m) {
   return b < legkisebb ? legkisebb : b;
 }
 
-// False when the matrix cannot be held: more than the vectors can index, or
-// more than the machine's memory, which is better refused at once than grown
-// until the system kills the run. A row costs its vector in the row table plus
-// the block of its cells.
+// What a run adds to its memory cgroup beyond its rows, as measured: its own
+// pages as it sizes and prints, and an output file's dirty pages, never more
+// than the output, and at most piszkos.
+const uintmax_t sajat = 1 << 20;
+const uintmax_t piszkos = 3 << 20;
+
+// False when the matrix cannot be held: more than the vectors can index, more
+// than the machine's memory, or more than its memory cgroups leave, which is
+// better refused at once than grown until the system kills the run. A row
+// costs its vector in the row table plus the block of its cells.
 bool elfer(int n, int m) {
   if (size_t(n) > t.max_size() || size_t(m) > vector<int>().max_size()) {
     return false;
   }
-  uintmax_t f = memoria();
-  if (f == 0) {
-    return true;  // unknown: left to the allocator
+  uintmax_t r = sizeof(vector<int>) + blokk(m);
+  uintmax_t f = memoria();  // 0: unknown, left to the allocator
+  if (f != 0 && uintmax_t(n) > f / r) {
+    return false;
   }
-  return uintmax_t(n) <= f / (sizeof(vector<int>) + blokk(m));
+  uintmax_t k = keret();
+  if (k == nincs) {
+    return true;
+  }
+  // Within a cgroup the run's page tables count too: a 512th of what it
+  // maps.
+  uintmax_t s = sajat + kisebb(uintmax_t(n) * (2 * uintmax_t(m) + 1), piszkos);
+  return uintmax_t(n) <= (k > s ? k - s : 0) / 513 * 512 / r;
 }
 
 // Writes k bytes of b, text that needs no formatting, to standard output at

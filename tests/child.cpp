@@ -276,17 +276,26 @@ class Child::Process {
   std::chrono::steady_clock::time_point nextCpuCheck_;
 };
 
+std::string procFilesRefused() { return "Windows has no memory cgroups"; }
+
 #else
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #ifdef __APPLE__
 #include <libproc.h>
 #endif
+#ifdef __linux__
+#include <sched.h>
+#include <sys/mount.h>
+#endif
+#include <cerrno>
+#include <cstring>
 
 extern char** environ;
 
@@ -331,6 +340,50 @@ long long cpuOf(pid_t pid) {
 #else
   (void)pid;
   return -1;
+#endif
+}
+
+// Puts the process that is about to start the program where `how` says:
+// into a cgroup, and into a mount namespace of its own whose /proc/self files
+// are those of how.procFiles. False, with errno set and `failed` naming the
+// step, when it cannot.
+bool enter(const Launch& how, const char*& failed) {
+#ifdef __linux__
+  if (!how.cgroup.empty()) {
+    failed = "joining the cgroup";
+    std::ofstream procs(how.cgroup + "/cgroup.procs");
+    if (!(procs << getpid() << std::flush)) return false;
+  }
+  if (how.procFiles.empty()) return true;
+  // Unprivileged, the namespace needs a user namespace of its own too, in
+  // which this user is root.
+  uid_t uid = geteuid();
+  gid_t gid = getegid();
+  failed = "unshare";
+  if (unshare(CLONE_NEWNS | (uid == 0 ? 0 : CLONE_NEWUSER)) != 0) return false;
+  if (uid != 0) {
+    failed = "mapping the user";
+    std::ofstream("/proc/self/setgroups") << "deny";
+    std::ofstream u("/proc/self/uid_map"), g("/proc/self/gid_map");
+    if (!(u << "0 " << uid << " 1" << std::flush) ||
+        !(g << "0 " << gid << " 1" << std::flush))
+      return false;
+  }
+  failed = "making the mounts private";
+  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    return false;
+  for (const char* name : {"cgroup", "mountinfo"}) {
+    failed = name;
+    std::string from = how.procFiles + "/" + name;
+    std::string to = std::string("/proc/self/") + name;
+    if (mount(from.c_str(), to.c_str(), nullptr, MS_BIND, nullptr) != 0)
+      return false;
+  }
+  return true;
+#else
+  (void)how;
+  (void)failed;
+  return true;
 #endif
 }
 
@@ -425,6 +478,14 @@ class Child::Process {
         limit(RLIMIT_FSIZE, how.fileSize);
         signal(SIGXFSZ, SIG_IGN);  // a write past it fails instead
       }
+      const char* failed = "";
+      if (!enter(how, failed)) {
+        // Said on the run's standard error, which the test compares.
+        std::string why =
+            std::string("child: ") + failed + ": " + strerror(errno) + "\n";
+        (void)!write(2, why.data(), why.size());
+        _exit(126);
+      }
 #ifdef PRIMSOR_EMULATOR
       // The emulator is named as its toolchain names it, found on PATH.
       execvpe(argv[0], argv.data(), envp.data());
@@ -514,6 +575,40 @@ class Child::Process {
   pid_t pid_ = -1;
   int in_ = -1, out_ = -1, err_ = -1;
 };
+
+std::string procFilesRefused() {
+  if constexpr (!kCgroups) return "this system has no memory cgroups";
+  // Tried in a process of its own, with empty files.
+  TempFile cgroup, mountinfo;
+  std::string dir = cgroup.path() + ".d";
+  check(mkdir(dir.c_str(), 0700) == 0, "mkdir");
+  check(rename(cgroup.path().c_str(), (dir + "/cgroup").c_str()) == 0 &&
+            rename(mountinfo.path().c_str(), (dir + "/mountinfo").c_str()) == 0,
+        "rename");
+  int fds[2];
+  openPipe(fds);
+  pid_t pid = fork();
+  check(pid >= 0, "fork");
+  if (pid == 0) {
+    Launch how;
+    how.procFiles = dir;
+    const char* failed = "";
+    std::string why;
+    if (!enter(how, failed)) why = std::string(failed) + ": " + strerror(errno);
+    (void)!write(fds[1], why.data(), why.size());
+    _exit(0);
+  }
+  ::close(fds[1]);
+  std::string why;
+  while (drain(fds[0], why)) {
+  }
+  ::close(fds[0]);
+  waitpid(pid, nullptr, 0);
+  for (const char* name : {"/cgroup", "/mountinfo"})
+    unlink((dir + name).c_str());
+  rmdir(dir.c_str());
+  return why.empty() ? "" : "a mount namespace cannot be made here: " + why;
+}
 
 #endif
 // ---- end of platform section ----

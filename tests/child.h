@@ -58,11 +58,15 @@ constexpr const char* kNoGuestSpace = PRIMSOR_NO_GUEST_SPACE;
 constexpr const char* kNoGuestSpace = "";
 #endif
 
-// Whether there is a device that takes no byte, for a write that must fail.
+// Whether there is a device that takes no byte, for a write that must fail;
+// and memory cgroups, which a run can join (Launch::cgroup) or be shown in
+// made-up layouts (Launch::procFiles).
 #ifdef __linux__
 constexpr bool kDevFull = true;
+constexpr bool kCgroups = true;
 #else
 constexpr bool kDevFull = false;
+constexpr bool kCgroups = false;
 #endif
 // ---- end of platform section ----
 
@@ -125,7 +129,18 @@ struct Launch {
   // The seconds without progress that end a run as waiting; 0: Child::kStill.
   // Only for a run that waits by design, which any number of them tells.
   int still = 0;
+  // Where there are cgroups (kCgroups): a cgroup's folder that the run joins
+  // before it starts; empty: the test's own.
+  std::string cgroup = {};
+  // A folder whose files `cgroup` and `mountinfo` the run reads for its own
+  // /proc/self/cgroup and /proc/self/mountinfo: they are bound over them in
+  // a mount namespace of the run's own. Empty: its own.
+  std::string procFiles = {};
 };
+
+// Why a run cannot be shown made-up /proc files here (Launch::procFiles), or
+// empty when it can.
+std::string procFilesRefused();
 
 // Writes counted, and the one that `fault` names failed.
 inline Launch trapped(WriteFault fault = {}) {

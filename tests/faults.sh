@@ -70,16 +70,30 @@ block-least|mingw-x86_64|main.cpp|no least block|s/return b < legkisebb \? legki
 block-header|mingw-x86_64|main.cpp|the heap's header taken as one pointer|s/fejlec = 2 \* sizeof\(void\*\)/fejlec = sizeof(void*)/|no test measures the Windows heap here: its layout is documented, and Wine's is another
 block-header|mingw-i686|main.cpp|the heap's header taken as one pointer|s/fejlec = 2 \* sizeof\(void\*\)/fejlec = sizeof(void*)/|no test measures the Windows heap here: its layout is documented, and Wine's is another
 # The memory check (elfer).
-fit-compare|gcc|main.cpp|the most rows that the machine holds refused (`<` for `<=`)|s/uintmax_t\(n\) <= f/uintmax_t(n) < f/|
-fit-row-table|gcc|main.cpp|the row table left out of a row's cost|s/f \/ \(sizeof\(vector<int>\) \+ blokk\(m\)\)/f \/ (blokk(m) + 1)/|
-fit-product|gcc|main.cpp|the cost multiplied out, which wraps past 2^64|s/uintmax_t\(n\) <= f \/ \(sizeof\(vector<int>\) \+ blokk\(m\)\)/uintmax_t(n) * (sizeof(vector<int>) + blokk(m)) <= f/|
-fit-swapped|gcc|main.cpp|n and m swapped in the cost|s/uintmax_t\(n\) <= f \/ \(sizeof\(vector<int>\) \+ blokk\(m\)\)/uintmax_t(m) <= f \/ (sizeof(vector<int>) + blokk(n))/|
+fit-compare|gcc|main.cpp|the most rows that the machine holds refused (`>=` for `>`)|s/uintmax_t\(n\) > f \/ r/uintmax_t(n) >= f \/ r/|
+fit-row-table|gcc|main.cpp|the row table left out of a row's cost|s/uintmax_t r = sizeof\(vector<int>\) \+ blokk\(m\);/uintmax_t r = blokk(m) + 1;/|
+fit-product|gcc|main.cpp|the cost multiplied out, which wraps past 2^64|s/uintmax_t\(n\) > f \/ r/uintmax_t(n) * r > f/|
+fit-swapped|gcc|main.cpp|n and m swapped in the cost|s/\+ blokk\(m\);/+ blokk(n);/; s/f != 0 && uintmax_t\(n\) > f \/ r/f != 0 && uintmax_t(m) > f \/ r/|
 fit-removed|gcc|main.cpp|the memory check taken out|s/if \(!elfer\(n, m\)\)/if (false)/|
-fit-unknown|gcc|main.cpp|where the machine's memory cannot be told, every matrix refused|s/return true;  \/\/ unknown/return false;  \/\/ unknown/|
-fit-unknown|linux-aarch64|main.cpp|where the machine's memory cannot be told, every matrix refused|s/return true;  \/\/ unknown/return false;  \/\/ unknown/|
+fit-unknown|gcc|main.cpp|where the machine's memory cannot be told, every matrix refused|s/if \(f != 0 && uintmax_t\(n\) > f \/ r\)/if (f == 0 \x7c\x7c uintmax_t(n) > f \/ r)/|
+fit-unknown|linux-aarch64|main.cpp|where the machine's memory cannot be told, every matrix refused|s/if \(f != 0 && uintmax_t\(n\) > f \/ r\)/if (f == 0 \x7c\x7c uintmax_t(n) > f \/ r)/|
 fit-narrowing|linux-i386|main.cpp|the machine's memory held in a `size_t`|s/uintmax_t f = memoria\(\);/size_t f = memoria();/|
 fit-cells|linux-i386|main.cpp|a row of exactly the most cells that the vectors hold refused (`>=` for `>`)|s/size_t\(m\) > vector/size_t(m) >= vector/|
 fit-rows|linux-i386|main.cpp|exactly the most rows that the row table holds refused (`>=` for `>`)|s/size_t\(n\) > t\.max_size/size_t(n) >= t.max_size/|
+# The room that the memory cgroups leave (keret, csoport, ertek, szam) and
+# what a run adds to it.
+cgroup-removed|gcc|main.cpp|the cgroups never read|s/uintmax_t k = keret\(\);/uintmax_t k = nincs;/|
+cgroup-own-only|gcc|main.cpp|only the process's own cgroup read, not those above it|s/f = c != nullptr && std::size_t\(c - d\) >= n;/f = false;/|
+cgroup-usage|gcc|main.cpp|a cgroup's usage not taken off its limit|s/return g > h \? g - h : 0;/return g;/|
+cgroup-inactive|gcc|main.cpp|inactive file pages counted as held|s/std::uintmax_t h = u > i \? u - i : 0;/std::uintmax_t h = u;/|
+cgroup-unlimited|gcc|main.cpp|v1's unlimited value taken as a limit|s/return l && x < 9223372036854771712u \? x : nincs;/return l ? x : nincs;/|
+cgroup-high|gcc|main.cpp|v2's memory.high left out|s/kisebb\(ertek\(ut\("memory.max"\)\), ertek\(ut\("memory.high"\)\)\)/ertek(ut("memory.max"))/|
+cgroup-hierarchical|gcc|main.cpp|v1's hierarchical limit left out|s/kisebb\(ertek\(ut\("memory.limit_in_bytes"\)\),\s*ertek\(ut\("memory.stat"\), "hierarchical_memory_limit"\)\)/ertek(ut("memory.limit_in_bytes"))/|
+cgroup-controllers|gcc|main.cpp|a cgroup2 mount taken without the memory controller|s/eleme\(o, "memory", ' '\)/true/|
+cgroup-root|gcc|main.cpp|the mount's root not taken off the path|s/std::size_t h = std::strcmp\(r, "\/"\) == 0 \? 0 : std::strlen\(r\);/std::size_t h = 0;/|
+cgroup-no-slack|gcc|main.cpp|nothing counted beyond the rows within a cgroup|s/const uintmax_t sajat = 1 << 20;/const uintmax_t sajat = 0;/; s/const uintmax_t piszkos = 3 << 20;/const uintmax_t piszkos = 0;/|
+cgroup-no-dirty|gcc|main.cpp|no room for an output file's dirty pages|s/const uintmax_t piszkos = 3 << 20;/const uintmax_t piszkos = 0;/|this machine's disk takes an output file's pages back fast enough that the run's own megabyte covers them (docs/measurements.md); the room is for slower devices
+cgroup-page-tables|gcc|main.cpp|the page tables not counted|s/ \/ 513 \* 512 \/ r;/ \/ r;/|they are a 512th of the rows, within the slack up to a cgroup of about 2 GiB, and a test beyond that would fill it in every run
 # The machine's memory (memoria).
 memory-zero|gcc|main.cpp|the machine's memory never told|s/return p > 0 && s > 0 \? std::uintmax_t\(p\) \* std::uintmax_t\(s\) : 0;/return 0;/|
 memory-halved|gcc|main.cpp|half the machine's memory|s/std::uintmax_t\(p\) \* std::uintmax_t\(s\) : 0/std::uintmax_t(p) * std::uintmax_t(s) \/ 2 : 0/|
