@@ -2,8 +2,8 @@
 # Checks a macOS build that cannot be run here, as far as its files tell:
 # every program and library is a Mach-O of the build's processor; each
 # preload library's interposing section replaces just the functions that it
-# stands in for, each with a function of its own; and primsor needs no
-# library beyond the system's.
+# stands in for, each with a function of its own that differs from it; and
+# primsor needs no library beyond the system's.
 # Usage: .ci/macho.sh BUILD_DIR x86_64|arm64
 set -euo pipefail
 dir=$1 arch=$2
@@ -14,7 +14,7 @@ fail() {
 }
 
 programs=(primsor tests/expect tests/fvk_test tests/run_test tests/errors_test
-  tests/memory_test tests/child_test)
+  tests/memory_test tests/cgroup_test tests/child_test)
 libraries=(tests/libfake_time.dylib tests/libfake_memory.dylib tests/libmeter.dylib)
 for f in "${programs[@]}" "${libraries[@]}"; do
   if [[ ! -f $dir/$f ]]; then
@@ -96,9 +96,14 @@ for f in "${libraries[@]}"; do
   # Each replacement must be the library's own function, never the one that
   # it replaces nor another library's. A replaced function that is the
   # library's own is its own copy of it, as Zig's static libc++ gives.
+  # And it must differ from what it replaces: the same function on both
+  # sides replaces nothing.
   for g in "${got[@]}"; do
-    [[ ${g#*|} == *' (its own)' ]] ||
+    if [[ ${g#*|} != *' (its own)' ]]; then
       fail "$f replaces ${g%%|*} with ${g#*|}, which is not its own function"
+    elif [[ ${g%%|*} == "${g#*|}" ]]; then
+      fail "$f replaces ${g%%|*} with itself"
+    fi
   done
   echo "$arch $f replaces: $(printf '%s\n' "${got[@]%%|*}" |
     sed 's/ (its own)$/ (its own copy)/' | paste -sd ',' | sed 's/,/, /g')"

@@ -49,8 +49,14 @@ unsigned long long physical() {
          static_cast<unsigned long long>(sysconf(_SC_PAGE_SIZE));
 }
 
+#ifdef PRIMSOR_SANITIZE
+constexpr const char* kUnmeasured =
+    "the sanitizers' allocator owns the heap, not glibc's, whose rows are "
+    "measured";
+#else
 constexpr const char* kUnmeasured =
     "a row's cost is measured on glibc's heap only";
+#endif
 #endif
 
 #if defined(__GLIBC__) && !defined(PRIMSOR_SANITIZE)

@@ -13,8 +13,9 @@ failed=0
 
 # standin FIRST LATER: a start that ends as FIRST the first time and as LATER
 # after it, each one of: pass, fail (the test's own failure), wine (Wine's
-# client error), ldso (the loader's assertion, in a compared error), silent
-# (nothing printed), early (status 0 before the closing line).
+# client error), crash (its server crashed), ldso (the loader's assertion, in
+# a compared error), silent (nothing printed), early (status 0 before the
+# closing line), still (no progress, which watch.sh ends).
 standin() {
   local k how
   k=$(($(cat "$dir/starts" 2>/dev/null || echo 0) + 1))
@@ -25,9 +26,11 @@ standin() {
     pass) echo "$closing" ;;
     fail) echo '[  FAILED  ] A.B' && return 1 ;;
     wine) echo 'err:x wine client error:1: write: Bad file descriptor' >&2 && return 1 ;;
+    crash) echo 'wine: wineserver crashed, please enable coredumps' >&2 && return 1 ;;
     ldso) printf '  o.err\n    Which is: "%s\\n"\n' "$ldso" && return 1 ;;
     silent) return 1 ;;
     early) echo 'Running main()' ;;
+    still) sleep 30 ;;
   esac
 }
 export -f standin
@@ -56,10 +59,13 @@ check() {
 check pass pass 1 0 ''
 check fail pass 1 1 ''
 check wine pass 2 0 'Wine failed this run itself (err:x wine client error'
+check crash pass 2 0 'Wine failed this run itself (wine: wineserver crashed'
 check ldso pass 2 0 'Wine failed this run itself (Inconsistency detected by ld.so: dl-fini.c: 87'
 check silent pass 2 0 'Wine failed this run itself (status 1, and nothing printed)'
 check early pass 2 0 "Wine failed this run itself (status 0 before GoogleTest's closing line)"
 check ldso ldso 2 1 'Wine failed the second run too (Inconsistency detected by ld.so'
 check silent silent 2 1 'Wine failed the second run too (status 1, and nothing printed)'
 check early early 2 1 "Wine failed the second run too (status 0 before"
+# Ended after a second without progress, as watch.sh ends it after STILL.
+STILL=1 check still pass 1 1 'the test program waited (watch.sh)'
 exit $failed
