@@ -200,20 +200,33 @@ class Cgroup {
           ("," + options + ",").find(",memory,") != std::string::npos) {
         path = v1Path;
       } else if (type == "cgroup2" &&
-                 (" " + slurp(mount + "/cgroup.subtree_control"))
-                         .find(" memory") != std::string::npos) {
+                 listsMemory(mount + "/cgroup.controllers")) {
         path = v2Path;
         v2_ = true;
       } else {
         continue;
       }
-      if (root != "/" && path.compare(0, root.size(), root) != 0) continue;
-      return mount + path.substr(root == "/" ? 0 : root.size());
+      if (path.empty() ||
+          (root != "/" && path.compare(0, root.size(), root) != 0))
+        continue;
+      std::string own = mount + path.substr(root == "/" ? 0 : root.size());
+      if (v2_ && !listsMemory(own + "/cgroup.subtree_control")) {
+        refused_ =
+            "cgroup v2 does not give the memory controller to the "
+            "cgroups below the test's own, " +
+            own;
+        return "";
+      }
+      return own;
     }
     refused_ =
         "no memory cgroup of the test's own: no cgroup v1 memory hierarchy, "
-        "nor a cgroup v2 one that delegates its memory controller";
+        "nor a cgroup v2 one with the memory controller";
     return "";
+  }
+
+  static bool listsMemory(const std::string& file) {
+    return (" " + slurp(file) + " ").find(" memory") != std::string::npos;
   }
 
   bool write(const char* file, unsigned long long value) {
