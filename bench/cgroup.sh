@@ -20,9 +20,12 @@ else
   max=memory.max kills=memory.events
 fi
 
-# tried N: the run's status and the OOM kills, on one line.
+# tried N: the run's status and the OOM kills, on one line. Its cgroup goes
+# with the script, should that be stopped part-way.
+cg=$own/primsor-bench-$$
+trap 'rmdir "$cg" 2>/dev/null' EXIT
 tried() {
-  local cg=$own/primsor-bench-$$ status
+  local status
   mkdir "$cg" || exit 1
   echo "$limit" >"$cg/$max" || exit 1
   printf '%s %s\n' "$1" "$m" |
