@@ -8,10 +8,11 @@
 #include <vector>
 
 // ---- Platform ----
-// The one query that standard C++ has no call for: the machine's physical
-// memory, in bytes, or 0 when it cannot be told. And the layout of the heap
-// that holds the rows: the header before each block, the step that a block's
-// size is rounded up to, and the least block.
+// What standard C++ has no call for: the machine's physical memory, in bytes,
+// or 0 when it cannot be told; the layout of the heap that holds the rows:
+// the header before each block, the step that a block's size is rounded up
+// to, and the least block; and the room that the process's memory cgroups
+// leave it, a container's limit among them.
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -66,8 +67,7 @@ std::uintmax_t memoria() {
 }
 #endif
 
-// The room that the process's memory cgroups leave it, a container's limit
-// among them; nincs where none limits it.
+// No limit: the room where no cgroup limits the run.
 const std::uintmax_t nincs = UINTMAX_MAX;
 
 std::uintmax_t kisebb(std::uintmax_t a, std::uintmax_t b) {
