@@ -25,6 +25,7 @@
 const std::uintmax_t fejlec = 2 * sizeof(void*);
 const std::uintmax_t lepes = MEMORY_ALLOCATION_ALIGNMENT;
 const std::uintmax_t legkisebb = 2 * lepes;
+void halom() {}
 
 std::uintmax_t memoria() {
   MEMORYSTATUSEX s;
@@ -52,12 +53,21 @@ const std::uintmax_t lepes = 2 * sizeof(std::size_t) > alignof(long double)
 #endif
 const std::uintmax_t legkisebb =
     (4 * sizeof(std::size_t) + lepes - 1) / lepes * lepes;
+
+// From its mmap threshold up, 128 KiB unless a tunable says otherwise, glibc
+// gives a block a mapping of its own, rounded up to the kernel's page, which
+// may be 4, 16 or 64 KiB; up to its cap of mappings, past which blocks come
+// from the heap again. With no mappings allowed every row is a chunk of the
+// heap, as blokk counts it, whatever the page size and the tunables say.
+#include <malloc.h>
+void halom() { mallopt(M_MMAP_MAX, 0); }
 #else
 // Any other heap (macOS, musl) is not known: it is assumed to be glibc's on a
 // 64-bit processor, a size_t header in 16-byte steps, 32 bytes at least.
 const std::uintmax_t fejlec = sizeof(std::size_t);
 const std::uintmax_t lepes = 16;
 const std::uintmax_t legkisebb = 32;
+void halom() {}
 #endif
 
 std::uintmax_t memoria() {
@@ -362,6 +372,7 @@ void adatok() {
   if (!elfer(n, m)) {
     hiba("a matrix nem fer el a memoriaban");
   }
+  halom();  // every row a block of the heap, as the check counts it
   tartalek = malloc(1 << 16);
   set_new_handler(elfogyott);
   try {

@@ -101,7 +101,7 @@ class TempDir {
 
 // Refused before any memory for t is asked for.
 void expectRefusedAtOnce(const Outcome& o, const std::string& what) {
-  EXPECT_EQ(o.out, kPrompts) << what;
+  EXPECT_TRUE(sameBytes(o.out, kPrompts)) << what;
   EXPECT_EQ(o.err, kMemory) << what;
   EXPECT_EQ(o.status, 1) << what;
   EXPECT_EQ(o.signal, 0) << what;

@@ -58,6 +58,7 @@ Meter readMeter(const std::string& report) {
     if (name == "out") m.out = value;
     if (name == "err") m.err = value;
     if (name == "errheld") m.errHeld = value;
+    if (name == "heap") m.heap = value;
   }
   return m;
 }

@@ -159,6 +159,7 @@ struct Meter {
   bool started = false;
   long long peak = -1, largest = -1, draws = -1, out = -1, err = -1;
   long long errHeld = -1;
+  long long heap = -1;  // with glibc, the heap in use at the first draw
 };
 
 struct Outcome {

@@ -80,6 +80,10 @@ fit-unknown|linux-aarch64|main.cpp|where the machine's memory cannot be told, ev
 fit-narrowing|linux-i386|main.cpp|the machine's memory held in a `size_t`|s/uintmax_t f = memoria\(\);/size_t f = memoria();/|
 fit-cells|linux-i386|main.cpp|a row of exactly the most cells that the vectors hold refused (`>=` for `>`)|s/size_t\(m\) > vector/size_t(m) >= vector/|
 fit-rows|linux-i386|main.cpp|exactly the most rows that the row table holds refused (`>=` for `>`)|s/size_t\(n\) > t\.max_size/size_t(n) >= t.max_size/|
+# The heap asked for no mappings (halom).
+heap-mapped|gcc|main.cpp|long rows left to mappings of their own|s/void halom\(\) \{ mallopt\(M_MMAP_MAX, 0\); \}/void halom() {}/|
+heap-mapped|linux-armhf|main.cpp|long rows left to mappings of their own|s/void halom\(\) \{ mallopt\(M_MMAP_MAX, 0\); \}/void halom() {}/|
+heap-late|gcc|main.cpp|the heap asked for no mappings only once `t` is sized|s/^  halom\(\);.*\n//m; s/^(  \/\/ A row's text)/  halom();\n$1/m|
 # The room that the memory cgroups leave (keret, csoport, ertek, szam) and
 # what a run adds to it.
 cgroup-removed|gcc|main.cpp|the cgroups never read|s/uintmax_t k = keret\(\);/uintmax_t k = nincs;/|

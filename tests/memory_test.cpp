@@ -150,7 +150,7 @@ void expectRefusedAtOnce(const std::string& input,
   how.commitCap = kCommitCap;
   Outcome o = run(input, 5, how);
   if (o.hung) return;
-  EXPECT_EQ(o.out, kPrompts) << input;
+  EXPECT_TRUE(sameBytes(o.out, kPrompts)) << input;
   EXPECT_EQ(o.err, kMemory) << input;
   EXPECT_EQ(o.status, 1) << input;
   EXPECT_FALSE(o.capped) << input << "it went on to size t";
@@ -250,6 +250,42 @@ TEST(Memory, RunsTheMostRowsThatTheMachineHolds) {
     how.memory = machine;
     Outcome o = run(dims(n, m), 31, how);
     if (o.hung) continue;  // each later case fails at once, naming it
+    std::string got = out.read();
+    EXPECT_TRUE(sameBytes(got, printed(o, n, m, got))) << n << " x " << m;
+    EXPECT_EQ(o.err, "") << n << " x " << m;
+    EXPECT_EQ(o.status, 0) << n << " x " << m;
+  }
+}
+
+// Long rows, from glibc's mmap threshold up, are counted as the heap of the
+// running program lays them out. A row's cost is measured inside primsor: the
+// heap that it holds once it has sized 16 rows less that of 8, over 8, whose
+// row tables round alike on every processor here. On a machine faked to
+// 32 MiB the most rows of that cost run whole, and one row more is refused at
+// once. m = 32763 is the least row whose block reaches the threshold of
+// 128 KiB on a 64-bit processor, 33000 a little past it, 65536 twice it.
+TEST(Memory, CountsLongRowsAsTheRunningHeapLaysThemOut) {
+  if constexpr (!kMeasuredHeap) GTEST_SKIP() << kUnmeasured;
+  const unsigned long long machine = 32 * MiB;
+  for (int m : {32763, 33000, 65536}) {
+    long long heap[2] = {};
+    for (int k : {0, 1}) {
+      Outcome o = run(dims(8 << k, m), 5);
+      if (o.hung) return;  // each later case fails at once, naming it
+      heap[k] = o.meter.heap;
+    }
+    ASSERT_GT(heap[0], 0) << m << ": no heap from the meter";
+    ASSERT_GT(heap[1], heap[0]) << m;
+    const unsigned long long cost =
+        static_cast<unsigned long long>(heap[1] - heap[0]) / 8;
+    const int n = static_cast<int>(machine / cost);
+    expectRefusedAtOnce(dims(n + 1ll, m), machine);
+    TempFile out;
+    Launch how;
+    how.stdoutPath = out.path();
+    how.memory = machine;
+    Outcome o = run(dims(n, m), 31, how);
+    if (o.hung) return;
     std::string got = out.read();
     EXPECT_TRUE(sameBytes(got, printed(o, n, m, got))) << n << " x " << m;
     EXPECT_EQ(o.err, "") << n << " x " << m;

@@ -5,6 +5,9 @@
 //   peak     the most heap bytes held at once through operator new
 //   largest  the largest single request to operator new, granted or not
 //   draws    the calls to rand()
+//   heap     with glibc, the bytes of heap in use at the first call to rand(),
+//            once the program has sized its matrix: mallinfo2()'s chunks in
+//            use and mapped (-1 elsewhere, or with no draw)
 //   out, err the calls to write() or writev() on standard output and standard
 //            error, when METER_WRITES is set (-1 otherwise)
 //   errheld  the heap bytes held at the first write to standard error, when
@@ -34,6 +37,7 @@ size_t usable(void* p);  // the bytes that malloc gave p
 
 size_t held, peak, largest;
 unsigned long long draws;
+long long heapAtFirstDraw = -1;
 bool spent;
 long long outCalls = -1, errCalls = -1;  // counted by the write trap
 long long errHeld = -1;
@@ -166,6 +170,12 @@ void operator delete[](void* p, size_t n) noexcept { giveSized(p, n); }
 
 extern "C" int rand() {
   static auto next = reinterpret_cast<int (*)()>(dlsym(RTLD_NEXT, "rand"));
+#ifdef __GLIBC__
+  if (draws == 0) {
+    struct mallinfo2 i = mallinfo2();
+    heapAtFirstDraw = static_cast<long long>(i.uordblks + i.hblkhd);
+  }
+#endif
   draws++;
   return next();
 }
@@ -299,8 +309,8 @@ struct Report {
     int k = snprintf(
         b, sizeof b,
         "started 1\npeak %zu\nlargest %zu\ndraws %llu\nout %lld\nerr %lld\n"
-        "errheld %lld\n",
-        peak, largest, draws, outCalls, errCalls, errHeld);
+        "errheld %lld\nheap %lld\n",
+        peak, largest, draws, outCalls, errCalls, errHeld, heapAtFirstDraw);
     put(b, k);
   }
 } report;
