@@ -160,6 +160,22 @@ void expectRefusedAtOnce(const std::string& input,
   }
 }
 
+// On a machine faked to `machine` bytes, n rows of m cells are the most that
+// it holds: one row more is refused at once, and n run whole, to a file.
+void expectTheBoundary(int n, int m, unsigned long long machine) {
+  expectRefusedAtOnce(dims(n + 1ll, m), machine);
+  TempFile out;
+  Launch how;
+  how.stdoutPath = out.path();
+  how.memory = machine;
+  Outcome o = run(dims(n, m), 31, how);
+  if (o.hung) return;  // each later case fails at once, naming it
+  std::string got = out.read();
+  EXPECT_TRUE(sameBytes(got, printed(o, n, m, got))) << n << " x " << m;
+  EXPECT_EQ(o.err, "") << n << " x " << m;
+  EXPECT_EQ(o.status, 0) << n << " x " << m;
+}
+
 }  // namespace
 
 TEST(Memory, RefusesTheLargestDimensions) {
@@ -243,17 +259,7 @@ TEST(Memory, RunsTheMostRowsThatTheMachineHolds) {
   const unsigned long long machine = 128 * MiB;
   for (int m : {1, 3, 4, 5}) {
     const int n = static_cast<int>(machine / rowCost(m));
-    expectRefusedAtOnce(dims(n + 1ll, m), machine);
-    TempFile out;
-    Launch how;
-    how.stdoutPath = out.path();
-    how.memory = machine;
-    Outcome o = run(dims(n, m), 31, how);
-    if (o.hung) continue;  // each later case fails at once, naming it
-    std::string got = out.read();
-    EXPECT_TRUE(sameBytes(got, printed(o, n, m, got))) << n << " x " << m;
-    EXPECT_EQ(o.err, "") << n << " x " << m;
-    EXPECT_EQ(o.status, 0) << n << " x " << m;
+    expectTheBoundary(n, m, machine);
   }
 }
 
@@ -279,17 +285,7 @@ TEST(Memory, CountsLongRowsAsTheRunningHeapLaysThemOut) {
     const unsigned long long cost =
         static_cast<unsigned long long>(heap[1] - heap[0]) / 8;
     const int n = static_cast<int>(machine / cost);
-    expectRefusedAtOnce(dims(n + 1ll, m), machine);
-    TempFile out;
-    Launch how;
-    how.stdoutPath = out.path();
-    how.memory = machine;
-    Outcome o = run(dims(n, m), 31, how);
-    if (o.hung) return;
-    std::string got = out.read();
-    EXPECT_TRUE(sameBytes(got, printed(o, n, m, got))) << n << " x " << m;
-    EXPECT_EQ(o.err, "") << n << " x " << m;
-    EXPECT_EQ(o.status, 0) << n << " x " << m;
+    expectTheBoundary(n, m, machine);
   }
 }
 
