@@ -422,6 +422,9 @@ class Child::Process {
       env.push_back("FAKE_MEMORY=" + (how.memoryUnknown
                                           ? std::string("fail")
                                           : std::to_string(how.memory)));
+      // A faked machine is the only limit, whatever container the test is
+      // in, unless the test shows the run cgroups of its own.
+      if (how.procFiles.empty()) env.push_back("FAKE_NO_CGROUP=1");
     }
     std::vector<std::string> args;
 #if defined(PRIMSOR_EMULATOR)

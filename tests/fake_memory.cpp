@@ -1,11 +1,14 @@
 // Preloaded into the program under test: answers sysconf(_SC_PHYS_PAGES) so
 // that the machine seems to hold FAKE_MEMORY bytes, in pages of the real size,
 // or, with FAKE_MEMORY=fail, fails it as a system that cannot tell does. Every
-// other query goes to the C library.
+// other query goes to the C library. On Linux, with FAKE_NO_CGROUP set, the
+// process seems to be in no cgroup: /proc/self/cgroup opens empty, so that a
+// faked machine is the only limit even in a container.
 #include <dlfcn.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -53,5 +56,15 @@ long realSysconf(int name) {
 }  // namespace
 
 extern "C" long sysconf(int name) { return fakeSysconf(name); }
+
+#ifdef __linux__
+extern "C" FILE* fopen(const char* path, const char* mode) {
+  static auto next = reinterpret_cast<FILE* (*)(const char*, const char*)>(
+      dlsym(RTLD_NEXT, "fopen"));
+  if (getenv("FAKE_NO_CGROUP") && strcmp(path, "/proc/self/cgroup") == 0)
+    path = "/dev/null";
+  return next(path, mode);
+}
+#endif
 #endif
 // ---- end of platform section ----
