@@ -11,8 +11,9 @@
 // What standard C++ has no call for: the machine's physical memory, in bytes,
 // or 0 when it cannot be told; the layout of the heap that holds the rows:
 // the header before each block, the step that a block's size is rounded up
-// to, and the least block; and the room that the process's memory cgroups
-// leave it, a container's limit among them.
+// to, and the least block, and halom, which keeps every row to that layout;
+// and the room that the process's memory cgroups leave it, a container's
+// limit among them.
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
