@@ -382,9 +382,10 @@ bool enter(const Launch& how, const char*& failed) {
   }
   return true;
 #else
-  (void)how;
-  (void)failed;
-  return true;
+  // Nothing to join or bind here: a launch that asks for either fails.
+  failed = "no memory cgroups on this system";
+  errno = ENOSYS;
+  return how.cgroup.empty() && how.procFiles.empty();
 #endif
 }
 
