@@ -9,11 +9,35 @@
 
 // ---- Platform ----
 // What standard C++ has no call for: the machine's physical memory, in bytes,
-// or 0 when it cannot be told; the layout of the heap that holds the rows:
-// the header before each block, the step that a block's size is rounded up
-// to, and the least block, and halom, which keeps every row to that layout;
-// and the room that the process's memory cgroups leave it, a container's
-// limit among them.
+// or 0 when it cannot be told; the heap that n blocks of b bytes take, as the
+// heap that holds the rows lays them out, and halom, which keeps every row to
+// that layout; and the room that the process's memory cgroups leave it, a
+// container's limit among them.
+
+// No limit: the room where no cgroup limits the run; and what a count that
+// does not fit in a uintmax_t comes to.
+const std::uintmax_t nincs = UINTMAX_MAX;
+
+std::uintmax_t kisebb(std::uintmax_t a, std::uintmax_t b) {
+  return a < b ? a : b;
+}
+
+std::uintmax_t osszeg(std::uintmax_t a, std::uintmax_t b) {
+  return a > nincs - b ? nincs : a + b;
+}
+
+std::uintmax_t szorzat(std::uintmax_t a, std::uintmax_t b) {
+  return b != 0 && a > nincs / b ? nincs : a * b;
+}
+
+// n blocks of b bytes on a heap that puts a header of h bytes before each,
+// rounds the two up to its step s, and gives no block less than k.
+std::uintmax_t fejes(std::uintmax_t n, std::uintmax_t b, std::uintmax_t h,
+                     std::uintmax_t s, std::uintmax_t k) {
+  std::uintmax_t x = (b + h + s - 1) / s * s;
+  return szorzat(n, x < k ? k : x);
+}
+
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -25,7 +49,9 @@
 // another.
 const std::uintmax_t fejlec = 2 * sizeof(void*);
 const std::uintmax_t lepes = MEMORY_ALLOCATION_ALIGNMENT;
-const std::uintmax_t legkisebb = 2 * lepes;
+std::uintmax_t sorok(std::uintmax_t n, std::uintmax_t b) {
+  return fejes(n, b, fejlec, lepes, 2 * lepes);
+}
 void halom() {}
 
 std::uintmax_t memoria() {
@@ -36,7 +62,13 @@ std::uintmax_t memoria() {
 #else
 #include <unistd.h>
 
-#ifdef __GLIBC__
+// The kernel's page, from which every mapping is made.
+std::uintmax_t lap() {
+  long p = sysconf(_SC_PAGE_SIZE);
+  return p > 0 ? std::uintmax_t(p) : 4096;
+}
+
+#if defined(__GLIBC__)
 // glibc's chunk (malloc/malloc.c): the request behind a size_t header,
 // rounded up to MALLOC_ALIGNMENT, which is twice a size_t or the alignment of
 // long double, whichever is more, and 16 bytes on i386 since glibc 2.26
@@ -54,20 +86,102 @@ const std::uintmax_t lepes = 2 * sizeof(std::size_t) > alignof(long double)
 #endif
 const std::uintmax_t legkisebb =
     (4 * sizeof(std::size_t) + lepes - 1) / lepes * lepes;
+std::uintmax_t sorok(std::uintmax_t n, std::uintmax_t b) {
+  return fejes(n, b, fejlec, lepes, legkisebb);
+}
 
 // From its mmap threshold up, 128 KiB unless a tunable says otherwise, glibc
 // gives a block a mapping of its own, rounded up to the kernel's page, which
 // may be 4, 16 or 64 KiB; up to its cap of mappings, past which blocks come
 // from the heap again. With no mappings allowed every row is a chunk of the
-// heap, as blokk counts it, whatever the page size and the tunables say.
+// heap, as sorok counts it, whatever the page size and the tunables say.
 #include <malloc.h>
 void halom() { mallopt(M_MMAP_MAX, 0); }
+#elif defined(__APPLE__)
+// libmalloc-792.41.1: malloc_good_size() tells the size that a request is
+// given, in 16-byte quanta up to 1,008 bytes (the nano and tiny zones), in
+// 512-byte quanta up to 32 KiB (small), then in 32 KiB quanta (medium, on
+// machines of 32 GiB or more) or whole pages. A tiny region of 1 MiB holds
+// 64,520 quanta and a small one of 8 MiB 16,320, the rest being their
+// headers and bitmaps: a 63rd and a 255th more, which covers nano's too.
+// Modelled from the source, not run here.
+#include <malloc/malloc.h>
+std::uintmax_t sorok(std::uintmax_t n, std::uintmax_t b) {
+  std::uintmax_t g = malloc_good_size(b);
+  std::uintmax_t x = szorzat(n, g);
+  if (g <= 1008) {
+    return osszeg(x, x / 63 + 1);
+  }
+  return g <= 32768 ? osszeg(x, x / 255 + 1) : x;
+}
+void halom() {}
+#elif defined(__linux__)
+// Any other C library on Linux is taken to be musl, which names itself by no
+// macro. Its mallocng (src/malloc/mallocng, musl 1.2.4) gives a request of
+// b bytes from 131,052 up a mapping of its own, b + 20 bytes in whole pages;
+// any less a slot of the least size class that holds it behind a 4-byte
+// header. A class's slots come in groups, of a count that is its usual one
+// once the class is in use, behind a 16-byte header: a group of more than
+// half a page is a mapping of whole pages, a smaller one a slot of a larger
+// class. Each mapping and group has a record of five words, 40 bytes in a
+// 64-bit process, 24 in a 32-bit one, in areas of 4 KiB after a 24- or
+// 16-byte header.
+const std::uint16_t klasszok[48] = {  // in 16-byte units
+    1,    2,    3,    4,    5,    6,    7,    8,    9,    10,   12,   15,
+    18,   20,   25,   31,   36,   42,   50,   63,   72,   84,   102,  127,
+    146,  170,  204,  255,  292,  340,  409,  511,  584,  682,  818,  1023,
+    1169, 1364, 1637, 2047, 2340, 2730, 3276, 4095, 4680, 5460, 6552, 8191};
+const std::uint8_t kisek[9] = {30, 31, 20, 31, 25, 21, 18, 31, 28};
+const std::uint8_t kozepesek[4] = {28, 24, 20, 32};
+const std::uintmax_t rekord = 4 * sizeof(void*) + 8;
+const std::uintmax_t rekordok =
+    (4096 - (12 + 2 * sizeof(void*) - 1) / sizeof(void*) * sizeof(void*)) /
+    rekord;  // in an area
+
+// The least class whose slot holds b bytes behind its header.
+int osztaly(std::uintmax_t b) {
+  int c = 0;
+  while (16u * klasszok[c] < b + 4) {
+    c++;
+  }
+  return c;
+}
+
+// What k slots of class c take with their groups; r counts the records.
+std::uintmax_t szeletek(int c, std::uintmax_t k, std::uintmax_t& r) {
+  std::uintmax_t s = 16u * klasszok[c];
+  std::uintmax_t d = c < 9 ? kisek[c] : kozepesek[c & 3];
+  while (c >= 9 && s * d >= 65536 * 16) {
+    d /= 2;  // a group's slots must be reached in 16-bit steps
+  }
+  std::uintmax_t g = k / d + (k % d != 0);
+  r = osszeg(r, g);
+  std::uintmax_t p = lap();
+  if (s * d + 16 > p / 2) {
+    return szorzat(g, (s * d + 16 + p - 1) / p * p);
+  }
+  return szeletek(osztaly(16 + d * s - 4), g, r);
+}
+
+std::uintmax_t sorok(std::uintmax_t n, std::uintmax_t b) {
+  std::uintmax_t r = n;  // the records: each mapping's, else each group's
+  std::uintmax_t p = lap();
+  std::uintmax_t x;
+  if (b >= 131052) {
+    x = szorzat(n, (b + 20 + p - 1) / p * p);
+  } else {
+    r = 0;
+    x = szeletek(osztaly(b), n, r);
+  }
+  return osszeg(x, szorzat(r / rekordok + (r % rekordok != 0), 4096));
+}
+void halom() {}
 #else
-// Any other heap (macOS, musl) is not known: it is assumed to be glibc's on a
-// 64-bit processor, a size_t header in 16-byte steps, 32 bytes at least.
-const std::uintmax_t fejlec = sizeof(std::size_t);
-const std::uintmax_t lepes = 16;
-const std::uintmax_t legkisebb = 32;
+// Any other heap is not known: it is assumed to be glibc's on a 64-bit
+// processor, a size_t header in 16-byte steps, 32 bytes at least.
+std::uintmax_t sorok(std::uintmax_t n, std::uintmax_t b) {
+  return fejes(n, b, sizeof(std::size_t), 16, 32);
+}
 void halom() {}
 #endif
 
@@ -77,13 +191,6 @@ std::uintmax_t memoria() {
   return p > 0 && s > 0 ? std::uintmax_t(p) * std::uintmax_t(s) : 0;
 }
 #endif
-
-// No limit: the room where no cgroup limits the run.
-const std::uintmax_t nincs = UINTMAX_MAX;
-
-std::uintmax_t kisebb(std::uintmax_t a, std::uintmax_t b) {
-  return a < b ? a : b;
-}
 
 #ifdef __linux__
 #include <cstring>
@@ -309,15 +416,12 @@ int beolvas(char c) {
   return x;
 }
 
-// The heap block that holds m cells: the cells behind the heap's header,
-// rounded up to its step, and no less than its least block.
-uintmax_t blokk(int m) {
-  if (m == 0) {
-    return 0;  // an empty row asks for no block
-  }
-  uintmax_t b =
-      (uintmax_t(m) * sizeof(int) + fejlec + lepes - 1) / lepes * lepes;
-  return b < legkisebb ? legkisebb : b;
+// The heap that the matrix takes: the row table's vectors, and the blocks of
+// the rows' cells, where an empty row asks for none.
+uintmax_t igeny(int n, int m) {
+  uintmax_t v = uintmax_t(n) * sizeof(vector<int>);
+  return m == 0 ? v
+                : osszeg(v, sorok(uintmax_t(n), uintmax_t(m) * sizeof(int)));
 }
 
 // What a run adds to its memory cgroup beyond its rows, as measured: its own
@@ -328,15 +432,14 @@ const uintmax_t piszkos = 3 << 20;
 
 // False when the matrix cannot be held: more than the vectors can index, more
 // than the machine's memory, or more than its memory cgroups leave, which is
-// better refused at once than grown until the system kills the run. A row
-// costs its vector in the row table plus the block of its cells.
+// better refused at once than grown until the system kills the run.
 bool elfer(int n, int m) {
   if (size_t(n) > t.max_size() || size_t(m) > vector<int>().max_size()) {
     return false;
   }
-  uintmax_t r = sizeof(vector<int>) + blokk(m);
+  uintmax_t h = igeny(n, m);
   uintmax_t f = memoria();  // 0: unknown, left to the allocator
-  if (f != 0 && uintmax_t(n) > f / r) {
+  if (f != 0 && h > f) {
     return false;
   }
   uintmax_t k = keret();
@@ -346,7 +449,7 @@ bool elfer(int n, int m) {
   // Within a cgroup the run's page tables count too: a 512th of what it
   // maps.
   uintmax_t s = sajat + kisebb(uintmax_t(n) * (2 * uintmax_t(m) + 1), piszkos);
-  return uintmax_t(n) <= (k > s ? k - s : 0) / 513 * 512 / r;
+  return h <= (k > s ? k - s : 0) / 513 * 512;
 }
 
 // Writes k bytes of b, text that needs no formatting, to standard output at

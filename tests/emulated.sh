@@ -248,6 +248,8 @@ if [[ ${ONLY:-} != faults ]]; then
       -E FAKE_MEMORY=$((4 * 1024 * 1024 * 1024 + 1024 * 1024))
     # A machine whose size cannot be told refuses nothing for it.
     whole 2 3 "${fake[@]}" -E FAKE_MEMORY=fail
+  elif [[ -n ${NO_PRELOAD:-} ]]; then
+    echo "SKIP the machines of a faked size: $NO_PRELOAD"
   fi
   if [[ $(limited 'expect bits' "${emulator[@]}" "$expect" bits) == 32* ]]; then
     # The vectors' limits: a row of the most cells that they index passes

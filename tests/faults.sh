@@ -8,8 +8,8 @@
 # Usage: tests/faults.sh [--list] [BUILD|FAULT...]
 #   --list   the faults, each planted in a scratch copy to show that it still
 #            matches, and nothing built or run
-#   BUILD    gcc, linux-i386, linux-aarch64, linux-armhf, mingw-x86_64,
-#            mingw-i686: that build's faults; FAULT: a fault by name, on each
+#   BUILD    gcc, linux-i386, linux-aarch64, linux-armhf, linux-musl,
+#            mingw-x86_64, mingw-i686: that build's faults; FAULT: a fault by name, on each
 #            build it names. None: every fault. The cross builds need what
 #            .ci/setup installs.
 # Progress goes to standard error, the table to standard output, then each
@@ -55,28 +55,28 @@ read-negative|gcc|main.cpp|zero taken for negative (`<=` for `<`)|s/if \(x < 0\)
 read-order|gcc|main.cpp|the failed read checked before the sign|s/(  if \(x < 0\) \{\n.*\n  \}\n)(  if \(cin\.fail\(\)\) \{\n.*\n  \}\n)/$2$1/|
 read-no-fail|gcc|main.cpp|a failed read not checked|s/^  if \(cin\.fail\(\)\) \{\n.*\n  \}\n//m|
 read-name|gcc|main.cpp|the second number's errors name n|s/int m = beolvas\('m'\)/int m = beolvas('n')/|
-# A row's cost (blokk, fejlec, lepes, legkisebb).
-block-rounding|gcc|main.cpp|a block rounded down to its step|s/fejlec \+ lepes - 1\) \/ lepes \* lepes/fejlec) \/ lepes * lepes/|
-block-least|gcc|main.cpp|no least block|s/return b < legkisebb \? legkisebb : b;/return b;/|
-block-empty|gcc|main.cpp|an empty row costs a block|s/    return 0;  \/\/ an empty row asks for no block/    return 32;/|
+# A row's cost (fejes, sorok, igeny, fejlec, lepes, legkisebb).
+block-rounding|gcc|main.cpp|a block rounded down to its step|s/\(b \+ h \+ s - 1\) \/ s \* s/(b + h) \/ s * s/|
+block-least|gcc|main.cpp|no least block|s/szorzat\(n, x < k \? k : x\)/szorzat(n, x)/|
+block-empty|gcc|main.cpp|an empty row costs a block|s/return m == 0 \? v\n/return m < 0 ? v\n/|
 block-cell|gcc|main.cpp|a cell counted as two bytes|s/uintmax_t\(m\) \* sizeof\(int\)/uintmax_t(m) * sizeof(short)/|
-block-header|gcc|main.cpp|glibc's header left out|s/(#ifdef __GLIBC__\n(?:.*\n)*?const std::uintmax_t fejlec = )sizeof\(std::size_t\)/${1}0/|
+block-header|gcc|main.cpp|glibc's header left out|s/(#if defined\(__GLIBC__\)\n(?:.*\n)*?const std::uintmax_t fejlec = )sizeof\(std::size_t\)/${1}0/|
 block-least-32|linux-i386|main.cpp|glibc's least chunk taken as 32 bytes, as on 64-bit processors|s/const std::uintmax_t legkisebb =\n.*\n/const std::uintmax_t legkisebb = 32;\n/|
 block-least-32|linux-armhf|main.cpp|glibc's least chunk taken as 32 bytes, as on 64-bit processors|s/const std::uintmax_t legkisebb =\n.*\n/const std::uintmax_t legkisebb = 32;\n/|
 block-step-16|linux-armhf|main.cpp|glibc's step taken as 16 bytes, as on i386 and 64-bit processors|s/(#else\nconst std::uintmax_t lepes = )2 \* sizeof\(std::size_t\) > alignof\(long double\)\n.*\n.*;/${1}16;/|
 block-step-8|linux-i386|main.cpp|glibc's step on i386 taken as twice a size_t, 8 bytes, as before glibc 2.26|s/(#ifdef __i386__\nconst std::uintmax_t lepes = )16;/${1}8;/|
-block-rounding|mingw-x86_64|main.cpp|a block rounded down to its step|s/fejlec \+ lepes - 1\) \/ lepes \* lepes/fejlec) \/ lepes * lepes/|no test measures the Windows heap here: its layout is documented, and Wine's is another
-block-least|mingw-x86_64|main.cpp|no least block|s/return b < legkisebb \? legkisebb : b;/return b;/|its 16-byte header rounds every block up to 32 bytes at least
+block-rounding|mingw-x86_64|main.cpp|a block rounded down to its step|s/\(b \+ h \+ s - 1\) \/ s \* s/(b + h) \/ s * s/|no test measures the Windows heap here: its layout is documented, and Wine's is another
+block-least|mingw-x86_64|main.cpp|no least block|s/fejes\(n, b, fejlec, lepes, 2 \* lepes\)/fejes(n, b, fejlec, lepes, 0)/|its 16-byte header rounds every block up to 32 bytes at least
 block-header|mingw-x86_64|main.cpp|the heap's header taken as one pointer|s/fejlec = 2 \* sizeof\(void\*\)/fejlec = sizeof(void*)/|no test measures the Windows heap here: its layout is documented, and Wine's is another
 block-header|mingw-i686|main.cpp|the heap's header taken as one pointer|s/fejlec = 2 \* sizeof\(void\*\)/fejlec = sizeof(void*)/|no test measures the Windows heap here: its layout is documented, and Wine's is another
 # The memory check (elfer).
-fit-compare|gcc|main.cpp|the most rows that the machine holds refused (`>=` for `>`)|s/uintmax_t\(n\) > f \/ r/uintmax_t(n) >= f \/ r/|
-fit-row-table|gcc|main.cpp|the row table left out of a row's cost|s/uintmax_t r = sizeof\(vector<int>\) \+ blokk\(m\);/uintmax_t r = blokk(m) + 1;/|
-fit-product|gcc|main.cpp|the cost multiplied out, which wraps past 2^64|s/uintmax_t\(n\) > f \/ r/uintmax_t(n) * r > f/|
-fit-swapped|gcc|main.cpp|n and m swapped in the cost|s/\+ blokk\(m\);/+ blokk(n);/; s/f != 0 && uintmax_t\(n\) > f \/ r/f != 0 && uintmax_t(m) > f \/ r/|
+fit-compare|gcc|main.cpp|the most rows that the machine holds refused (`>=` for `>`)|s/f != 0 && h > f\)/f != 0 \&\& h >= f)/|
+fit-row-table|gcc|main.cpp|the row table left out of the matrix's cost|s/uintmax_t v = uintmax_t\(n\) \* sizeof\(vector<int>\);/uintmax_t v = uintmax_t(n);/|
+fit-product|gcc|main.cpp|the blocks' count multiplied out, which wraps past 2^64|s/return b != 0 && a > nincs \/ b \? nincs : a \* b;/return a * b;/|
+fit-swapped|gcc|main.cpp|n and m swapped in the cost|s/uintmax_t h = igeny\(n, m\);/uintmax_t h = igeny(m, n);/|
 fit-removed|gcc|main.cpp|the memory check taken out|s/if \(!elfer\(n, m\)\)/if (false)/|
-fit-unknown|gcc|main.cpp|where the machine's memory cannot be told, every matrix refused|s/if \(f != 0 && uintmax_t\(n\) > f \/ r\)/if (f == 0 \x7c\x7c uintmax_t(n) > f \/ r)/|
-fit-unknown|linux-aarch64|main.cpp|where the machine's memory cannot be told, every matrix refused|s/if \(f != 0 && uintmax_t\(n\) > f \/ r\)/if (f == 0 \x7c\x7c uintmax_t(n) > f \/ r)/|
+fit-unknown|gcc|main.cpp|where the machine's memory cannot be told, every matrix refused|s/if \(f != 0 && h > f\)/if (f == 0 \x7c\x7c h > f)/|
+fit-unknown|linux-aarch64|main.cpp|where the machine's memory cannot be told, every matrix refused|s/if \(f != 0 && h > f\)/if (f == 0 \x7c\x7c h > f)/|
 fit-narrowing|linux-i386|main.cpp|the machine's memory held in a `size_t`|s/uintmax_t f = memoria\(\);/size_t f = memoria();/|
 fit-cells|linux-i386|main.cpp|a row of exactly the most cells that the vectors hold refused (`>=` for `>`)|s/size_t\(m\) > vector/size_t(m) >= vector/|
 fit-rows|linux-i386|main.cpp|exactly the most rows that the row table holds refused (`>=` for `>`)|s/size_t\(n\) > t\.max_size/size_t(n) >= t.max_size/|
@@ -84,6 +84,13 @@ fit-rows|linux-i386|main.cpp|exactly the most rows that the row table holds refu
 heap-mapped|gcc|main.cpp|long rows left to mappings of their own|s/void halom\(\) \{ mallopt\(M_MMAP_MAX, 0\); \}/void halom() {}/|
 heap-mapped|linux-armhf|main.cpp|long rows left to mappings of their own|s/void halom\(\) \{ mallopt\(M_MMAP_MAX, 0\); \}/void halom() {}/|
 heap-late|gcc|main.cpp|the heap asked for no mappings only once `t` is sized|s/^  halom\(\);.*\n//m; s/^(  \/\/ A row's text)/  halom();\n$1/m|
+# musl's heap (sorok, szeletek, osztaly, lap).
+musl-header|linux-musl|main.cpp|a slot's 4-byte header left out of its class|s/16u \* klasszok\[c\] < b \+ 4\)/16u * klasszok[c] < b)/|
+musl-nested|linux-musl|main.cpp|a small group taken for a mapping of its own|s/if \(s \* d \+ 16 > p \/ 2\)/if (true)/|
+musl-group-pages|linux-musl|main.cpp|a mapped group counted as its slots, not its pages|s/return szorzat\(g, \(s \* d \+ 16 \+ p - 1\) \/ p \* p\);/return szorzat(g, s * d);/|
+musl-records|linux-musl|main.cpp|the groups' and mappings' records left out|s/return osszeg\(x, szorzat\(r \/ rekordok \+ \(r % rekordok != 0\), 4096\)\);/return x;/|
+musl-mapped-pages|linux-musl|main.cpp|a mapped row counted as its bytes, not its pages|s/x = szorzat\(n, \(b \+ 20 \+ p - 1\) \/ p \* p\);/x = szorzat(n, b + 20);/|
+musl-page|linux-musl|main.cpp|the page taken as 16 KiB|s/return p > 0 \? std::uintmax_t\(p\) : 4096;/return 16384;/|
 # The room that the memory cgroups leave (keret, csoport, ertek, szam) and
 # what a run adds to it.
 cgroup-removed|gcc|main.cpp|the cgroups never read|s/uintmax_t k = keret\(\);/uintmax_t k = nincs;/|
@@ -97,7 +104,7 @@ cgroup-controllers|gcc|main.cpp|a cgroup2 mount taken without the memory control
 cgroup-root|gcc|main.cpp|the mount's root not taken off the path|s/std::size_t h = std::strcmp\(r, "\/"\) == 0 \? 0 : std::strlen\(r\);/std::size_t h = 0;/|
 cgroup-no-slack|gcc|main.cpp|nothing counted beyond the rows within a cgroup|s/const uintmax_t sajat = 1 << 20;/const uintmax_t sajat = 0;/; s/const uintmax_t piszkos = 3 << 20;/const uintmax_t piszkos = 0;/|
 cgroup-no-dirty|gcc|main.cpp|no room for an output file's dirty pages|s/const uintmax_t piszkos = 3 << 20;/const uintmax_t piszkos = 0;/|this machine's disk takes an output file's pages back fast enough that the run's own megabyte covers them (docs/measurements.md); the room is for slower devices
-cgroup-page-tables|gcc|main.cpp|the page tables not counted|s/ \/ 513 \* 512 \/ r;/ \/ r;/|they are a 512th of the rows, within the slack up to a cgroup of about 2 GiB, and a test beyond that would fill it in every run
+cgroup-page-tables|gcc|main.cpp|the page tables not counted|s/ \/ 513 \* 512;/;/|they are a 512th of the rows, within the slack up to a cgroup of about 2 GiB, and a test beyond that would fill it in every run
 # The machine's memory (memoria).
 memory-zero|gcc|main.cpp|the machine's memory never told|s/return p > 0 && s > 0 \? std::uintmax_t\(p\) \* std::uintmax_t\(s\) : 0;/return 0;/|
 memory-halved|gcc|main.cpp|half the machine's memory|s/std::uintmax_t\(p\) \* std::uintmax_t\(s\) : 0/std::uintmax_t(p) * std::uintmax_t(s) \/ 2 : 0/|
@@ -162,7 +169,7 @@ prime-start|gcc|fvk.cpp|trial division from 3|s/int i = 2;/int i = 3;/|
 prime-bound|gcc|fvk.cpp|perfect squares taken for primes (`<` for `<=` in the bound)|s/i <= sqrt\(p\)/i < sqrt(p)/|
 prime-step|gcc|fvk.cpp|only even divisors tried (a step of 2)|s/    i\+\+;/    i += 2;/|
 EOF
-builds=(gcc linux-i386 linux-aarch64 linux-armhf mingw-x86_64 mingw-i686)
+builds=(gcc linux-i386 linux-aarch64 linux-armhf linux-musl mingw-x86_64 mingw-i686)
 
 # The working tree as it is: what git tracks or would track, changes and new
 # files included.

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdint>
 #include <map>
+#include <numeric>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,14 +17,15 @@
 #include "expected.h"
 
 // ---- Platform: the machine's memory, and what a row of cells takes ----
-// physical() is the machine's memory as the program queries it. A row of m
-// cells takes its vector in the row table plus the block of its cells:
-// glibc's blocks are measured (heapUsed) row by row, on every processor that
-// it runs on here, emulated or not. Elsewhere a row's cost is not measured:
-// the Windows heap's layout is documented, and Wine's, which runs it here, is
-// another; the heaps of macOS and musl are not known. And the sanitizers own
-// the heap: the meter sees no request there, and their shadow memory needs
-// more than an address-space limit allows.
+// physical() is the machine's memory as the program queries it, in whole
+// pages of page() bytes. A row of m cells takes its vector in the row table
+// plus the block of its cells: glibc's blocks are measured (heapUsed) row by
+// row, on every processor that it runs on here, emulated or not. Elsewhere a
+// row's cost is not measured: the Windows heap's layout is documented, and
+// Wine's, which runs it here, is another; musl's is measured by its own
+// build's row_cost, and macOS's is not run. And the sanitizers own the heap:
+// the meter sees no request there, and their shadow memory needs more than an
+// address-space limit allows.
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -34,6 +36,12 @@ unsigned long long physical() {
   MEMORYSTATUSEX s{};
   s.dwLength = sizeof s;
   return GlobalMemoryStatusEx(&s) ? s.ullTotalPhys : 0;
+}
+
+unsigned long long page() {
+  SYSTEM_INFO s;
+  GetSystemInfo(&s);
+  return s.dwPageSize;
 }
 
 constexpr const char* kUnmeasured =
@@ -47,6 +55,10 @@ constexpr unsigned long long kHeader = sizeof(size_t);
 unsigned long long physical() {
   return static_cast<unsigned long long>(sysconf(_SC_PHYS_PAGES)) *
          static_cast<unsigned long long>(sysconf(_SC_PAGE_SIZE));
+}
+
+unsigned long long page() {
+  return static_cast<unsigned long long>(sysconf(_SC_PAGE_SIZE));
 }
 
 #ifdef PRIMSOR_SANITIZE
@@ -203,10 +215,11 @@ TEST(Memory, RefusesWhatTheVectorsCannotIndex) {
 // counts take the block's every rounding: none, the least block of 16 or 32
 // bytes, m = 0, 1, 2 and 3 mod 4 above it; m = 5 tells 8-byte steps from 16,
 // and a 16-byte header from an 8-byte one, m = 1003 an 8-byte header from a
-// 4-byte one. Where a row's cost is not measured, the boundary is not
-// checked, only what lies well to each side of it: rows that would not fit
-// even with no header are refused at once, and rows that fill the machine
-// with 64 bytes a block to spare pass.
+// 4-byte one. Where a row's cost is measured, the machine is faked to just
+// the bytes of the rows that it holds, which must pass; where not, the
+// boundary is not checked, only what lies well to each side of it: rows that
+// would not fit even with no header are refused at once, and rows that fill
+// the machine with 64 bytes a block to spare pass.
 TEST(Memory, RefusesExactlyOneRowBeyondTheMachine) {
   if constexpr (*kNoRowCost != '\0') GTEST_SKIP() << kNoRowCost;
   const unsigned long long memory = kPreload ? 1024 * MiB : 0;
@@ -215,8 +228,17 @@ TEST(Memory, RefusesExactlyOneRowBeyondTheMachine) {
   for (int m : {0, 1, 5, 6, 7, 8, 9, 10, 16, 1000, 1001, 1002, 1003}) {
     unsigned long long cells = sizeof(std::vector<int>) + 4ull * m;
     unsigned long long over = machine / cells + 1, n = machine / (cells + 64);
+    unsigned long long fake = memory;
     if constexpr (kMeasuredHeap) {
-      n = machine / rowCost(m);
+      const unsigned long long cost = rowCost(m);
+      n = machine / cost;
+      if (kPreload) {
+        // Whole pages, as the program reads a machine, that n rows fill to
+        // the byte.
+        const unsigned long long k = page() / std::gcd(page(), cost);
+        n = n / k * k;
+        fake = n * cost;
+      }
       over = n + 1;
     }
     if (over > INT_MAX || over > rows) continue;  // the machine holds every row
@@ -226,10 +248,10 @@ TEST(Memory, RefusesExactlyOneRowBeyondTheMachine) {
       unsigned long long table = n * sizeof(std::vector<int>);
       if (table > physical() / 2 || table > SIZE_MAX / 8) continue;
     }
-    expectRefusedAtOnce(dims(static_cast<long long>(over), m), memory);
+    expectRefusedAtOnce(dims(static_cast<long long>(over), m), fake);
     std::string at = dims(static_cast<long long>(n), m);
     Launch how;
-    how.memory = memory;
+    how.memory = fake;
     how.addressSpace = 1024 * MiB;
     how.heapCap = 64 * MiB;
     how.commitCap = kCommitCap;
@@ -290,26 +312,19 @@ TEST(Memory, CountsLongRowsAsTheRunningHeapLaysThemOut) {
 }
 
 // A matrix whose size in bytes is beyond what 64 bits can count must not pass
-// for a small one: rows near the top of the int range whose total comes to
-// just past 2^64, which a product would wrap to a few GB, within the machine.
+// for a small one: rows of the most cells, just enough of them that their
+// blocks come to past 2^64, which a product would wrap to a few GB. Where a
+// library can be preloaded the machine is faked to 4 EiB, which would hold
+// the matrix of any such wrapped count.
 TEST(Memory, RefusesAMatrixBeyondSixtyFourBits) {
   if constexpr (k32Bit)
     GTEST_SKIP() << "the vectors of a 32-bit build refuse such rows by "
                     "themselves";
-  const unsigned long long memory = physical();
-  bool found = false;
-  for (unsigned long long m = INT_MAX; m > INT_MAX - 1000000ull && !found;
-       m--) {
-    // The block model that the boundary above measures, for rows too long to
-    // measure.
-    unsigned long long c = sizeof(std::vector<int>) + blockModel(m);
-    unsigned long long n = UINT64_MAX / c + 1;  // the fewest rows past 2^64
-    unsigned long long wrapped = n * c;         // modulo 2^64
-    if (n > INT_MAX || wrapped > memory) continue;
-    found = true;
-    expectRefusedAtOnce(dims(static_cast<long long>(n), m));
-  }
-  EXPECT_TRUE(found) << "no size wraps to within this machine's memory";
+  const unsigned long long m = INT_MAX;
+  const unsigned long long n = UINT64_MAX / blockModel(m) + 1;
+  ASSERT_LE(n, static_cast<unsigned long long>(INT_MAX));
+  expectRefusedAtOnce(dims(static_cast<long long>(n), m),
+                      kPreload ? 1ull << 62 : 0);
 }
 
 // Many small rows use up the address space; what is left would not hold the
