@@ -51,9 +51,9 @@ end_cgroup() {
   cg=''
 }
 
-# ran N M [LIMIT]: one run in a new cgroup, with LIMIT bytes or none; sets
-# status, killed (the cgroup's OOM kills) and high (its peak). A hang fails
-# the test.
+# ran N M [LIMIT]: one run in a new cgroup, with LIMIT bytes or none, ended
+# by watch.sh if it hangs; sets status, killed (the cgroup's OOM kills) and
+# high (its peak). A hang fails the test.
 ran() {
   cg=$own/primsor-rows-$$
   mkdir "$cg" || exit 1
@@ -67,7 +67,9 @@ ran() {
   killed=$(awk '$1 == "oom_kill" { print $2 }' "$cg/$kills")
   high=$(cat "$cg/$peak")
   end_cgroup
-  if [[ -s $tmp/ended ]]; then
+  # A SIGKILL, which the OOM killer sends, watch.sh reports too: that run is
+  # a failure, said below, and no hang.
+  if [[ -s $tmp/ended && $(cat "$tmp/ended") != killed* ]]; then
     echo "FAIL '$1 $2': hung: $(cat "$tmp/ended")"
     exit 1
   fi
