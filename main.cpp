@@ -62,12 +62,6 @@ std::uintmax_t memoria() {
 #else
 #include <unistd.h>
 
-// The kernel's page, from which every mapping is made.
-std::uintmax_t lap() {
-  long p = sysconf(_SC_PAGE_SIZE);
-  return p > 0 ? std::uintmax_t(p) : 4096;
-}
-
 #if defined(__GLIBC__)
 // glibc's chunk (malloc/malloc.c): the request behind a size_t header,
 // rounded up to MALLOC_ALIGNMENT, which is twice a size_t or the alignment of
@@ -120,13 +114,13 @@ void halom() {}
 // macro. Its mallocng (src/malloc/mallocng, musl 1.2.4) gives a request of
 // b bytes from 131,052 up a mapping of its own, b + 20 bytes in whole pages;
 // any less a slot of the least size class that holds it behind a 4-byte
-// header. A class's slots come in groups, of a count that is its usual one
-// once the class is in use, behind a 16-byte header: a group of more than
-// half a page is a mapping of whole pages, a smaller one a slot of a larger
-// class. Each mapping and group has a record of five words, 40 bytes in a
-// 64-bit process, 24 in a 32-bit one, in areas of 4 KiB after a 24- or
-// 16-byte header.
-const std::uint16_t klasszok[48] = {  // in 16-byte units
+// header. A class's slots come in groups behind a 16-byte header, of the
+// count that the class has once it is in use (its first few groups, smaller,
+// differ by a few pages): a group of more than half a page is a mapping of
+// whole pages, a smaller one a slot of a larger class. Each mapping and group
+// has a record of five words, 40 bytes in a 64-bit process, 24 in a 32-bit one,
+// in areas of 4 KiB after a 24- or 16-byte header.
+const std::uint16_t meretek[48] = {  // in 16-byte units
     1,    2,    3,    4,    5,    6,    7,    8,    9,    10,   12,   15,
     18,   20,   25,   31,   36,   42,   50,   63,   72,   84,   102,  127,
     146,  170,  204,  255,  292,  340,  409,  511,  584,  682,  818,  1023,
@@ -138,10 +132,16 @@ const std::uintmax_t rekordok =
     (4096 - (12 + 2 * sizeof(void*) - 1) / sizeof(void*) * sizeof(void*)) /
     rekord;  // in an area
 
+// The kernel's page, from which every mapping is made.
+std::uintmax_t lap() {
+  long p = sysconf(_SC_PAGE_SIZE);
+  return p > 0 ? std::uintmax_t(p) : 4096;
+}
+
 // The least class whose slot holds b bytes behind its header.
 int osztaly(std::uintmax_t b) {
   int c = 0;
-  while (16u * klasszok[c] < b + 4) {
+  while (16u * meretek[c] < b + 4) {
     c++;
   }
   return c;
@@ -149,7 +149,7 @@ int osztaly(std::uintmax_t b) {
 
 // What k slots of class c take with their groups; r counts the records.
 std::uintmax_t szeletek(int c, std::uintmax_t k, std::uintmax_t& r) {
-  std::uintmax_t s = 16u * klasszok[c];
+  std::uintmax_t s = 16u * meretek[c];
   std::uintmax_t d = c < 9 ? kisek[c] : kozepesek[c & 3];
   while (c >= 9 && s * d >= 65536 * 16) {
     d /= 2;  // a group's slots must be reached in 16-bit steps

@@ -85,7 +85,7 @@ heap-mapped|gcc|main.cpp|long rows left to mappings of their own|s/void halom\(\
 heap-mapped|linux-armhf|main.cpp|long rows left to mappings of their own|s/void halom\(\) \{ mallopt\(M_MMAP_MAX, 0\); \}/void halom() {}/|
 heap-late|gcc|main.cpp|the heap asked for no mappings only once `t` is sized|s/^  halom\(\);.*\n//m; s/^(  \/\/ A row's text)/  halom();\n$1/m|
 # musl's heap (sorok, szeletek, osztaly, lap).
-musl-header|linux-musl|main.cpp|a slot's 4-byte header left out of its class|s/16u \* klasszok\[c\] < b \+ 4\)/16u * klasszok[c] < b)/|
+musl-header|linux-musl|main.cpp|a slot's 4-byte header left out of its class|s/16u \* meretek\[c\] < b \+ 4\)/16u * meretek[c] < b)/|
 musl-nested|linux-musl|main.cpp|a small group taken for a mapping of its own|s/if \(s \* d \+ 16 > p \/ 2\)/if (true)/|
 musl-group-pages|linux-musl|main.cpp|a mapped group counted as its slots, not its pages|s/return szorzat\(g, \(s \* d \+ 16 \+ p - 1\) \/ p \* p\);/return szorzat(g, s * d);/|
 musl-records|linux-musl|main.cpp|the groups' and mappings' records left out|s/return osszeg\(x, szorzat\(r \/ rekordok \+ \(r % rekordok != 0\), 4096\)\);/return x;/|
