@@ -94,11 +94,12 @@ void halom() { mallopt(M_MMAP_MAX, 0); }
 #elif defined(__APPLE__)
 // libmalloc-792.41.1: malloc_good_size() tells the size that a request is
 // given, in 16-byte quanta up to 1,008 bytes (the nano and tiny zones), in
-// 512-byte quanta up to 32 KiB (small), then in 32 KiB quanta (medium, on
-// machines of 32 GiB or more) or whole pages. A tiny region of 1 MiB holds
-// 64,520 quanta and a small one of 8 MiB 16,320, the rest being their
-// headers and bitmaps: a 63rd and a 255th more, which covers nano's too.
-// Modelled from the source, not run here.
+// 512-byte quanta up to 32 KiB (small; up to 127 KiB in older releases),
+// then in 32 KiB quanta (medium, on machines of 32 GiB or more) or whole
+// pages. A tiny region of 1 MiB holds 64,520 quanta and a small one of 8 MiB
+// 16,319 (thresholds.h), the rest being their headers and bitmaps: a 63rd
+// and a 251st more, which covers nano's too. Modelled from the source, not
+// run here.
 #include <malloc/malloc.h>
 std::uintmax_t sorok(std::uintmax_t n, std::uintmax_t b) {
   std::uintmax_t g = malloc_good_size(b);
@@ -106,7 +107,7 @@ std::uintmax_t sorok(std::uintmax_t n, std::uintmax_t b) {
   if (g <= 1008) {
     return osszeg(x, x / 63 + 1);
   }
-  return g <= 32768 ? osszeg(x, x / 255 + 1) : x;
+  return g <= 127 * 1024 ? osszeg(x, x / 251 + 1) : x;
 }
 void halom() {}
 #elif defined(__linux__)
