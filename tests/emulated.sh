@@ -8,7 +8,9 @@
 # space, where an allocation fails part-way, or empty where the emulator
 # cannot limit it, as NO_GUEST_SPACE says. ONLY=faults keeps the faults made
 # from outside the emulator, for a build whose own test programs check the
-# rest under it.
+# rest under it. FAKE_MEMORY_LIB is the fake_memory library, preloaded with
+# the emulator's -E, or empty where no preload reaches the program, as
+# NO_PRELOAD says.
 set -u
 primsor=$1 expect=$2
 read -ra emulator <<<"$EMULATOR"
