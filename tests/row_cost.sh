@@ -1,18 +1,20 @@
 #!/bin/bash
 # What rows cost as the running primsor's heap lays them out, against what
 # its memory check lets through, in a real memory cgroup: for a program that
-# no preload reaches, the cgroup is the one machine of a chosen size.
-# Usage: row_cost.sh PRIMSOR [LIMIT]   (LIMIT in MiB, 256 unless told)
+# no preload reaches, a cgroup is the one way to give it a machine of a
+# chosen size.
+# Usage: row_cost.sh PRIMSOR
 # For each row length: two runs with no limit of their own give a row's cost,
 # the growth of the cgroup's peak over the rows added; then the most rows let
-# through in a cgroup of LIMIT are found by halving. Each run must end whole,
+# through in a cgroup of 256 MiB are found by halving, where the 4 MiB that
+# the check keeps beside the rows leave them 98%. Each run must end whole,
 # status 0, or be refused at once with the memory message, never be killed;
 # and those let through must be at least 95% of what the cgroup holds at the
 # measured cost. What a run prints is checked elsewhere: here it goes to
 # /dev/null. Needs cgroup v1, or v2 with the memory controller given to the
 # cgroups below this one; without them it skips, status 77.
 set -u
-primsor=$1 limit=$((${2:-256} << 20))
+primsor=$1 limit=$((256 << 20))
 watch=$(dirname "$0")/watch.sh
 tmp=$(mktemp -d)
 cg=''
@@ -36,9 +38,10 @@ else
 fi
 mkdir "$own/primsor-rows-$$" 2>/dev/null ||
   skip "no cgroup can be made in $own"
+[[ -e $own/primsor-rows-$$/$peak ]]
+kept=$?
 rmdir "$own/primsor-rows-$$"
-[[ -e $own/$peak || $peak != memory.peak ]] ||
-  skip "this kernel's cgroup v2 keeps no memory.peak"
+((kept == 0)) || skip "this kernel's cgroups keep no $peak"
 
 # Ends what is left in the run's cgroup and removes it; the kernel lets a
 # cgroup go only once its last process has been reaped.
@@ -78,14 +81,21 @@ ran() {
 failed=0
 printf '%8s %12s %10s %10s %7s\n' m 'row cost' 'let pass' holds share
 for m in 1 4 100 1003 6550 33000; do
-  # Rows that take a quarter and a half of LIMIT at the least that a row
+  # Rows that take a quarter and a half of the limit at the least that a row
   # can cost, its cells and its vector.
   guess=$((4 * m + 24))
   n1=$((limit / 4 / guess)) n2=$((limit / 2 / guess))
-  ran "$n1" "$m"
-  p1=$high
-  ran "$n2" "$m"
-  p2=$high
+  peaks=()
+  for n in "$n1" "$n2"; do
+    ran "$n" "$m"
+    if ((status != 0 || killed != 0)); then
+      echo "FAIL '$n $m' with no limit of its own: status $status, $killed" \
+        "OOM kills, and it said: $(head -c 200 "$tmp/err")"
+      exit 1
+    fi
+    peaks+=("$high")
+  done
+  p1=${peaks[0]} p2=${peaks[1]}
   fits=0 over=$((limit / guess + 1))
   while ((over - fits > 1)); do
     n=$(((fits + over) / 2))
@@ -102,8 +112,8 @@ for m in 1 4 100 1003 6550 33000; do
       over=$n
     fi
   done
-  # What the cgroup holds: LIMIT less what a run takes beyond its rows, at
-  # the cost of a row.
+  # What the cgroup holds: its limit less what a run takes beyond its rows,
+  # at the cost of a row.
   read -r cost holds share < <(awk -v n1="$n1" -v n2="$n2" -v p1="$p1" \
     -v p2="$p2" -v l="$limit" -v f="$fits" 'BEGIN {
       c = (p2 - p1) / (n2 - n1); h = (l - (p1 - n1 * c)) / c
