@@ -52,13 +52,12 @@ constexpr const char* kUnmeasured =
 
 constexpr unsigned long long kHeader = sizeof(size_t);
 
-unsigned long long physical() {
-  return static_cast<unsigned long long>(sysconf(_SC_PHYS_PAGES)) *
-         static_cast<unsigned long long>(sysconf(_SC_PAGE_SIZE));
-}
-
 unsigned long long page() {
   return static_cast<unsigned long long>(sysconf(_SC_PAGE_SIZE));
+}
+
+unsigned long long physical() {
+  return static_cast<unsigned long long>(sysconf(_SC_PHYS_PAGES)) * page();
 }
 
 #ifdef PRIMSOR_SANITIZE
