@@ -447,11 +447,16 @@ TEST(Cgroup, TakesVOnesUnlimitedValueForNoLimit) {
 // most page tables for their bytes, in 16 MiB.
 TEST(Cgroup, RunsWhatARealCgroupHoldsAndRefusesOneRowMore) {
   if constexpr (*kNoRealCgroup != '\0') GTEST_SKIP() << kNoRealCgroup;
-  // In the build's folder: a file on tmpfs would be charged as memory that
-  // the kernel cannot write out.
-  std::string out = (fs::current_path() / "cgroup_test.out").string();
-  if (onTmpfs(fs::current_path().string()))
-    GTEST_SKIP() << fs::current_path() << " is on tmpfs";
+  // On a disk: a file on tmpfs would be charged as memory that the kernel
+  // cannot write out. The temporary folder where it is on one, else the
+  // build's; a killed run's file is swept by the next.
+  std::string folder = tempFolder();
+  if (onTmpfs(folder)) folder = BUILD_FOLDER;
+  if (onTmpfs(folder))
+    GTEST_SKIP() << tempFolder() << " and " << folder << " are on tmpfs";
+  sweepLeftovers(folder);
+  std::string out =
+      folder + "/primsor-test-" + std::to_string(ownPid()) + "-cgroup.out";
   struct Cleanup {
     std::string path;
     ~Cleanup() { std::remove(path.c_str()); }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -90,11 +91,20 @@ std::string hungOn;
 // After windows.h, which it needs.
 #include <psapi.h>
 
-TempFile::TempFile() {
-  char dir[MAX_PATH + 1], name[MAX_PATH + 1];
+std::string tempFolder() {
+  char dir[MAX_PATH + 1];
   DWORD k = GetTempPathA(MAX_PATH + 1, dir);
   check(k > 0 && k < sizeof dir, "GetTempPath");
-  check(GetTempFileNameA(dir, "pst", 0, name) != 0, "GetTempFileName");
+  return dir;
+}
+
+// GetTempFileName's names carry no process to tell a killed one's by.
+void sweepLeftovers(const std::string&) {}
+
+TempFile::TempFile() {
+  char name[MAX_PATH + 1];
+  check(GetTempFileNameA(tempFolder().c_str(), "pst", 0, name) != 0,
+        "GetTempFileName");
   path_ = name;
 }
 
@@ -300,8 +310,31 @@ std::string procFilesRefused() { return "Windows has no memory cgroups"; }
 
 extern char** environ;
 
+std::string tempFolder() {
+  const char* d = getenv("TMPDIR");
+  return d != nullptr && *d != '\0' ? d : "/tmp";
+}
+
+void sweepLeftovers(const std::string& folder) {
+  std::error_code e;
+  for (const auto& f : std::filesystem::directory_iterator(folder, e)) {
+    std::string name = f.path().filename().string();
+    long pid =
+        name.rfind("primsor-test-", 0) == 0 ? std::atol(name.c_str() + 13) : 0;
+    if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+      std::filesystem::remove_all(f.path(), e);
+  }
+}
+
+// Named for the process, so that the files of one that was killed are told
+// from those of one that runs, and swept by the next to make one.
 TempFile::TempFile() {
-  std::string name = "/tmp/primsor-test-XXXXXX";
+  static bool swept = false;
+  std::string folder = tempFolder();
+  if (!swept) sweepLeftovers(folder);
+  swept = true;
+  std::string name =
+      folder + "/primsor-test-" + std::to_string(getpid()) + "-XXXXXX";
   int fd = mkstemp(&name[0]);
   check(fd >= 0, "mkstemp");
   ::close(fd);
@@ -416,7 +449,8 @@ class Child::Process {
     }
 
     std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    for (char** e = environ; *e; ++e)
+      if (std::strncmp(*e, "GLIBC_TUNABLES=", 15) != 0) env.emplace_back(*e);
     std::string preload = FAKE_TIME_LIB ":" METER_LIB;
     if (how.memory || how.memoryUnknown) {
       preload += ":" FAKE_MEMORY_LIB;
@@ -451,6 +485,13 @@ class Child::Process {
     args.push_back(PRIMSOR_PATH);
     env.push_back("FAKE_TIME_FILE=" + clockFile);
     env.push_back("METER_FILE=" + meterFile);
+    // The meter reads glibc's chunks in use, among which glibc counts the
+    // freed ones that it caches for the next request of their size: with no
+    // cache, a row's cost is the same whatever was freed before the rows.
+    const char* tunables = getenv("GLIBC_TUNABLES");
+    env.push_back(std::string("GLIBC_TUNABLES=") +
+                  (tunables != nullptr ? std::string(tunables) + ":" : "") +
+                  "glibc.malloc.tcache_count=0");
     if (how.heapCap) env.push_back("METER_CAP=" + std::to_string(how.heapCap));
     if (how.clockAtFirstNew >= 0)
       env.push_back("METER_CLOCK=" + std::to_string(how.clockAtFirstNew));

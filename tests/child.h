@@ -70,7 +70,16 @@ constexpr bool kCgroups = false;
 #endif
 // ---- end of platform section ----
 
-// A new empty file in the temporary directory, removed with the object.
+// The temporary folder: TMPDIR's, or /tmp; on Windows, GetTempPath's.
+std::string tempFolder();
+
+// Removes what the tests of a process that is gone left in `folder`, its
+// files and folders named primsor-test-PID-*; those of a test that was
+// killed. POSIX only.
+void sweepLeftovers(const std::string& folder);
+
+// A new empty file in the temporary folder, removed with the object; the
+// first one a process makes sweeps the folder first.
 class TempFile {
  public:
   TempFile();

@@ -58,12 +58,25 @@ long realSysconf(int name) {
 extern "C" long sysconf(int name) { return fakeSysconf(name); }
 
 #ifdef __linux__
+namespace {
+const char* shown(const char* path) {
+  return getenv("FAKE_NO_CGROUP") && strcmp(path, "/proc/self/cgroup") == 0
+             ? "/dev/null"
+             : path;
+}
+}  // namespace
+
 extern "C" FILE* fopen(const char* path, const char* mode) {
   static auto next = reinterpret_cast<FILE* (*)(const char*, const char*)>(
       dlsym(RTLD_NEXT, "fopen"));
-  if (getenv("FAKE_NO_CGROUP") && strcmp(path, "/proc/self/cgroup") == 0)
-    path = "/dev/null";
-  return next(path, mode);
+  return next(shown(path), mode);
+}
+
+// What libstdc++'s file streams open with.
+extern "C" FILE* fopen64(const char* path, const char* mode) {
+  static auto next = reinterpret_cast<FILE* (*)(const char*, const char*)>(
+      dlsym(RTLD_NEXT, "fopen64"));
+  return next(shown(path), mode);
 }
 #endif
 #endif

@@ -31,11 +31,11 @@ while IFS= read -r f; do
   [[ -n $f && $f != '#'* ]] && faults+=("$f")
 done <<'EOF'
 # The error line (hiba).
-hiba-unbuffered|gcc|main.cpp|the error line not gathered in its buffer|s/^  setvbuf\(stderr, b, _IOFBF, sizeof b\);\n//m|
-hiba-short-buffer|gcc|main.cpp|the error line's buffer shorter than a message|s/static char b\[128\]/static char b[16]/|
+hiba-unbuffered|gcc|main.cpp|the error line not gathered in its buffer|s/^  setvbuf\(stderr, sorpuffer, _IOFBF, sizeof sorpuffer\);\n//m|
+hiba-short-buffer|gcc|main.cpp|the error line's buffer shorter than a message|s/static char sorpuffer\[128\]/static char sorpuffer[16]/|
 hiba-text|gcc|main.cpp|the error line's start misspelt|s/fputs\("hiba: ", stderr\)/fputs("hiba ", stderr)/|
 hiba-line-end|gcc|main.cpp|the error line without its line end|s/^  fputc\('\\n', stderr\);\n//m|
-hiba-stream|gcc|main.cpp|the message on standard output|s/fputs\(s, stderr\)/fputs(s, stdout)/|
+hiba-stream|gcc|main.cpp|the message on standard output|s/fputs\(uzenet, stderr\)/fputs(uzenet, stdout)/|
 hiba-no-flush|gcc|main.cpp|the error line not flushed before `exit`|s/^  fflush\(stderr\);\n//m|`exit` flushes it
 hiba-lost|gcc|main.cpp|the error line left in its buffer: no flush, and `_Exit`|s/^  fflush\(stderr\);\n//m; s/exit\(1\)/_Exit(1)/|
 hiba-status|gcc|main.cpp|an error ends with status 0|s/exit\(1\)/exit(0)/|
@@ -45,75 +45,87 @@ kiurit-sync|gcc|main.cpp|standard output not synced|s/ \x7c\x7c cout\.rdbuf\(\)-
 kiurit-prompt-n|gcc|main.cpp|the first prompt's write not checked|s/(cout << "kerem n-t: ";\n)  kiurit\(\);\n/$1/|
 kiurit-prompt-m|gcc|main.cpp|the second prompt's write not checked|s/(cout << "kerem m-t: ";\n)  kiurit\(\);\n/$1/|
 kiurit-verdict|gcc|main.cpp|the verdict's write not checked|s/^  kiurit\(\);\n  return 0;/  return 0;/m|
-write-ignored|gcc|main.cpp|a row's failed write ignored, so that the run goes on to the verdict, whose write fails too|s/(sputn\(b, streamsize\(k\)\) != streamsize\(k\))\)/$1 && false)/|
-write-ignored|mingw-x86_64|main.cpp|a row's failed write ignored, so that the run goes on to the verdict, whose write fails too|s/(sputn\(b, streamsize\(k\)\) != streamsize\(k\))\)/$1 && false)/|every later write and the verdict fail too, so the output, the error and status 1 are the same
-write-stream|gcc|main.cpp|a row written by `cout.write`, whose failure shows only at the verdict|s/if \(cout\.rdbuf\(\)->sputn\(b, streamsize\(k\)\) != streamsize\(k\)\) \{\n    hiba\("a kimenet nem irhato"\);\n  \}/cout.write(b, streamsize(k));/|
+write-ignored|gcc|main.cpp|a row's failed write ignored, so that the run goes on to the verdict, whose write fails too|s/(sputn\(szoveg, streamsize\(hossz\)\) != streamsize\(hossz\))\)/$1 && false)/|
+write-ignored|mingw-x86_64|main.cpp|a row's failed write ignored, so that the run goes on to the verdict, whose write fails too|s/(sputn\(szoveg, streamsize\(hossz\)\) != streamsize\(hossz\))\)/$1 && false)/|every later write and the verdict fail too, so the output, the error and status 1 are the same
+write-stream|gcc|main.cpp|a row written by `cout.write`, whose failure shows only at the verdict|s/if \(cout\.rdbuf\(\)->sputn\(szoveg, streamsize\(hossz\)\) != streamsize\(hossz\)\) \{\n    hiba\(\"a kimenet nem irhato\"\);\n  \}/cout.write(szoveg, streamsize(hossz));/|
 # Reading a dimension (beolvas).
-read-overflow|gcc|main.cpp|no test for a number above the `int` range|s/^  if \(cin\.fail\(\) && x == INT_MAX\) \{\n.*\n  \}\n//m|
-read-overflow-ends|gcc|main.cpp|an overflow told at either end of the range|s/x == INT_MAX\)/(x == INT_MAX \x7c\x7c x == INT_MIN))/|
-read-negative|gcc|main.cpp|zero taken for negative (`<=` for `<`)|s/if \(x < 0\)/if (x <= 0)/|
-read-order|gcc|main.cpp|the failed read checked before the sign|s/(  if \(x < 0\) \{\n.*\n  \}\n)(  if \(cin\.fail\(\)\) \{\n.*\n  \}\n)/$2$1/|
+read-overflow|gcc|main.cpp|no test for a number above the `int` range|s/^  if \(cin\.fail\(\) && ertek == INT_MAX\) \{\n.*\n  \}\n//m|
+read-overflow-ends|gcc|main.cpp|an overflow told at either end of the range|s/ertek == INT_MAX\)/(ertek == INT_MAX \x7c\x7c ertek == INT_MIN))/|
+read-negative|gcc|main.cpp|zero taken for negative (`<=` for `<`)|s/if \(ertek < 0\)/if (ertek <= 0)/|
+read-order|gcc|main.cpp|the failed read checked before the sign|s/(  if \(ertek < 0\) \{\n.*\n  \}\n)(  if \(cin\.fail\(\)\) \{\n.*\n  \}\n)/$2$1/|
 read-no-fail|gcc|main.cpp|a failed read not checked|s/^  if \(cin\.fail\(\)\) \{\n.*\n  \}\n//m|
 read-name|gcc|main.cpp|the second number's errors name n|s/int m = beolvas\('m'\)/int m = beolvas('n')/|
-# A row's cost (fejes, sorok, igeny, fejlec, lepes, legkisebb).
-block-rounding|gcc|main.cpp|a block rounded down to its step|s/\(b \+ h \+ s - 1\) \/ s \* s/(b + h) \/ s * s/|
-block-least|gcc|main.cpp|no least block|s/szorzat\(n, x < k \? k : x\)/szorzat(n, x)/|
-block-empty|gcc|main.cpp|an empty row costs a block|s/return m == 0 \? v\n/return m < 0 ? v\n/|
+# A row's cost (igeny; halom.cpp's fejes, foglal, fejlec, lepes, legkisebb).
+block-rounding|gcc|halom.cpp|a block rounded down to its step|s/\(b \+ h \+ s - 1\) \/ s \* s/(b + h) \/ s * s/|
+block-least|gcc|halom.cpp|no least block|s/szorzat\(n, x < k \? k : x\)/szorzat(n, x)/|
+block-empty|gcc|main.cpp|an empty row costs a block|s/return m == 0\n/return m < 0\n/|
 block-cell|gcc|main.cpp|a cell counted as two bytes|s/uintmax_t\(m\) \* sizeof\(int\)/uintmax_t(m) * sizeof(short)/|
-block-header|gcc|main.cpp|glibc's header left out|s/(#if defined\(__GLIBC__\)\n(?:.*\n)*?const std::uintmax_t fejlec = )sizeof\(std::size_t\)/${1}0/|
-block-least-32|linux-i386|main.cpp|glibc's least chunk taken as 32 bytes, as on 64-bit processors|s/const std::uintmax_t legkisebb =\n.*\n/const std::uintmax_t legkisebb = 32;\n/|
-block-least-32|linux-armhf|main.cpp|glibc's least chunk taken as 32 bytes, as on 64-bit processors|s/const std::uintmax_t legkisebb =\n.*\n/const std::uintmax_t legkisebb = 32;\n/|
-block-step-16|linux-armhf|main.cpp|glibc's step taken as 16 bytes, as on i386 and 64-bit processors|s/(#else\nconst std::uintmax_t lepes = )2 \* sizeof\(std::size_t\) > alignof\(long double\)\n.*\n.*;/${1}16;/|
-block-step-8|linux-i386|main.cpp|glibc's step on i386 taken as twice a size_t, 8 bytes, as before glibc 2.26|s/(#ifdef __i386__\nconst std::uintmax_t lepes = )16;/${1}8;/|
-block-rounding|mingw-x86_64|main.cpp|a block rounded down to its step|s/\(b \+ h \+ s - 1\) \/ s \* s/(b + h) \/ s * s/|no test measures the Windows heap here: its layout is documented, and Wine's is another
-block-least|mingw-x86_64|main.cpp|no least block|s/fejes\(n, b, fejlec, lepes, 2 \* lepes\)/fejes(n, b, fejlec, lepes, 0)/|its 16-byte header rounds every block up to 32 bytes at least
-block-header|mingw-x86_64|main.cpp|the heap's header taken as one pointer|s/fejlec = 2 \* sizeof\(void\*\)/fejlec = sizeof(void*)/|no test measures the Windows heap here: its layout is documented, and Wine's is another
-block-header|mingw-i686|main.cpp|the heap's header taken as one pointer|s/fejlec = 2 \* sizeof\(void\*\)/fejlec = sizeof(void*)/|no test measures the Windows heap here: its layout is documented, and Wine's is another
+block-header|gcc|halom.cpp|glibc's header left out|s/(#elif defined\(__GLIBC__\)\n(?:.*\n)*?const std::uintmax_t fejlec = )sizeof\(std::size_t\)/${1}0/|
+block-least-32|linux-i386|halom.cpp|glibc's least chunk taken as 32 bytes, as on 64-bit processors|s/const std::uintmax_t legkisebb =\n.*\n/const std::uintmax_t legkisebb = 32;\n/|
+block-least-32|linux-armhf|halom.cpp|glibc's least chunk taken as 32 bytes, as on 64-bit processors|s/const std::uintmax_t legkisebb =\n.*\n/const std::uintmax_t legkisebb = 32;\n/|
+block-step-16|linux-armhf|halom.cpp|glibc's step taken as 16 bytes, as on i386 and 64-bit processors|s/(#else\nconst std::uintmax_t lepes = )2 \* sizeof\(std::size_t\) > alignof\(long double\)\n.*\n.*;/${1}16;/|
+block-step-8|linux-i386|halom.cpp|glibc's step on i386 taken as twice a size_t, 8 bytes, as before glibc 2.26|s/(#ifdef __i386__\nconst std::uintmax_t lepes = )16;/${1}8;/|
+block-rounding|mingw-x86_64|halom.cpp|a block rounded down to its step|s/\(b \+ h \+ s - 1\) \/ s \* s/(b + h) \/ s * s/|no test measures the Windows heap here: its layout is documented, and Wine's is another
+block-least|mingw-x86_64|halom.cpp|no least block|s/fejes\(n, b, fejlec, lepes, 2 \* lepes\)/fejes(n, b, fejlec, lepes, 0)/|its 16-byte header rounds every block up to 32 bytes at least
+block-header|mingw-x86_64|halom.cpp|the heap's header taken as one pointer|s/fejlec = 2 \* sizeof\(void\*\)/fejlec = sizeof(void*)/|no test measures the Windows heap here: its layout is documented, and Wine's is another
+block-header|mingw-i686|halom.cpp|the heap's header taken as one pointer|s/fejlec = 2 \* sizeof\(void\*\)/fejlec = sizeof(void*)/|no test measures the Windows heap here: its layout is documented, and Wine's is another
 # The memory check (elfer).
-fit-compare|gcc|main.cpp|the most rows that the machine holds refused (`>=` for `>`)|s/f != 0 && h > f\)/f != 0 \&\& h >= f)/|
-fit-row-table|gcc|main.cpp|the row table left out of the matrix's cost|s/uintmax_t v = uintmax_t\(n\) \* sizeof\(vector<int>\);/uintmax_t v = uintmax_t(n);/|
-fit-product|gcc|main.cpp|the blocks' count multiplied out, which wraps past 2^64|s/return b != 0 && a > nincs \/ b \? nincs : a \* b;/return a * b;/|
-fit-swapped|gcc|main.cpp|n and m swapped in the cost|s/uintmax_t h = igeny\(n, m\);/uintmax_t h = igeny(m, n);/|
+fit-compare|gcc|main.cpp|the most rows that the machine holds refused (`>=` for `>`)|s/gep != 0 && kell > gep\)/gep != 0 \&\& kell >= gep)/|
+fit-row-table|gcc|main.cpp|the row table left out of the matrix's cost|s/uintmax_t tabla = uintmax_t\(n\) \* sizeof\(vector<int>\);/uintmax_t tabla = uintmax_t(n);/|
+fit-product|gcc|telit.cpp|the blocks' count multiplied out, which wraps past 2^64|s/return b != 0 && a > tele \/ b \? tele : a \* b;/return a * b;/|
+fit-swapped|gcc|main.cpp|n and m swapped in the cost|s/uintmax_t kell = igeny\(n, m\);/uintmax_t kell = igeny(m, n);/|
 fit-removed|gcc|main.cpp|the memory check taken out|s/if \(!elfer\(n, m\)\)/if (false)/|
-fit-unknown|gcc|main.cpp|where the machine's memory cannot be told, every matrix refused|s/if \(f != 0 && h > f\)/if (f == 0 \x7c\x7c h > f)/|
-fit-unknown|linux-aarch64|main.cpp|where the machine's memory cannot be told, every matrix refused|s/if \(f != 0 && h > f\)/if (f == 0 \x7c\x7c h > f)/|
-fit-narrowing|linux-i386|main.cpp|the machine's memory held in a `size_t`|s/uintmax_t f = memoria\(\);/size_t f = memoria();/|
+fit-unknown|gcc|main.cpp|where the machine's memory cannot be told, every matrix refused|s/if \(gep != 0 && kell > gep\)/if (gep == 0 \x7c\x7c kell > gep)/|
+fit-unknown|linux-aarch64|main.cpp|where the machine's memory cannot be told, every matrix refused|s/if \(gep != 0 && kell > gep\)/if (gep == 0 \x7c\x7c kell > gep)/|
+fit-narrowing|linux-i386|main.cpp|the machine's memory held in a `size_t`|s/uintmax_t gep = memoria\(\);/size_t gep = memoria();/|
 fit-cells|linux-i386|main.cpp|a row of exactly the most cells that the vectors hold refused (`>=` for `>`)|s/size_t\(m\) > vector/size_t(m) >= vector/|
 fit-rows|linux-i386|main.cpp|exactly the most rows that the row table holds refused (`>=` for `>`)|s/size_t\(n\) > t\.max_size/size_t(n) >= t.max_size/|
-# The heap asked for no mappings (halom).
-heap-mapped|gcc|main.cpp|long rows left to mappings of their own|s/void halom\(\) \{ mallopt\(M_MMAP_MAX, 0\); \}/void halom() {}/|
-heap-mapped|linux-armhf|main.cpp|long rows left to mappings of their own|s/void halom\(\) \{ mallopt\(M_MMAP_MAX, 0\); \}/void halom() {}/|
+# The heap asked for no mappings (halom.cpp's halom).
+heap-mapped|gcc|halom.cpp|long rows left to mappings of their own|s/void halom\(\) \{ mallopt\(M_MMAP_MAX, 0\); \}/void halom() {}/|
+heap-mapped|linux-armhf|halom.cpp|long rows left to mappings of their own|s/void halom\(\) \{ mallopt\(M_MMAP_MAX, 0\); \}/void halom() {}/|
 heap-late|gcc|main.cpp|the heap asked for no mappings only once `t` is sized|s/^  halom\(\);.*\n//m; s/^(  \/\/ A row's text)/  halom();\n$1/m|
-# musl's heap (sorok, szeletek, osztaly, lap).
-musl-header|linux-musl|main.cpp|a slot's 4-byte header left out of its class|s/16u \* meretek\[c\] < b \+ 4\)/16u * meretek[c] < b)/|
-musl-nested|linux-musl|main.cpp|a small group taken for a mapping of its own|s/if \(s \* d \+ 16 > p \/ 2\)/if (true)/|
-musl-group-pages|linux-musl|main.cpp|a mapped group counted as its slots, not its pages|s/return szorzat\(g, \(s \* d \+ 16 \+ p - 1\) \/ p \* p\);/return szorzat(g, s * d);/|
-musl-records|linux-musl|main.cpp|the groups' and mappings' records left out|s/return osszeg\(x, szorzat\(r \/ rekordok \+ \(r % rekordok != 0\), 4096\)\);/return x;/|
-musl-mapped-pages|linux-musl|main.cpp|a mapped row counted as its bytes, not its pages|s/x = szorzat\(n, \(b \+ 20 \+ p - 1\) \/ p \* p\);/x = szorzat(n, b + 20);/|
-musl-page|linux-musl|main.cpp|the page taken as 16 KiB|s/return p > 0 \? std::uintmax_t\(p\) : 4096;/return 16384;/|
-# The room that the memory cgroups leave (keret, csoport, ertek, szam) and
-# what a run adds to it.
-cgroup-removed|gcc|main.cpp|the cgroups never read|s/uintmax_t k = keret\(\);/uintmax_t k = nincs;/|
-cgroup-own-only|gcc|main.cpp|only the process's own cgroup read, not those above it|s/f = c != nullptr && std::size_t\(c - d\) >= n;/f = false;/|
-cgroup-usage|gcc|main.cpp|a cgroup's usage not taken off its limit|s/return g > h \? g - h : 0;/return g;/|
-cgroup-inactive|gcc|main.cpp|inactive file pages counted as held|s/std::uintmax_t h = u > i \? u - i : 0;/std::uintmax_t h = u;/|
-cgroup-unlimited|gcc|main.cpp|v1's unlimited value taken as a limit|s/return l && x < 9223372036854771712u \? x : nincs;/return l ? x : nincs;/|
-cgroup-high|gcc|main.cpp|v2's memory.high left out|s/kisebb\(ertek\(ut\("memory.max"\)\), ertek\(ut\("memory.high"\)\)\)/ertek(ut("memory.max"))/|
-cgroup-hierarchical|gcc|main.cpp|v1's hierarchical limit left out|s/kisebb\(ertek\(ut\("memory.limit_in_bytes"\)\),\s*ertek\(ut\("memory.stat"\), "hierarchical_memory_limit"\)\)/ertek(ut("memory.limit_in_bytes"))/|
-cgroup-controllers|gcc|main.cpp|a cgroup2 mount taken without the memory controller|s/eleme\(o, "memory", ' '\)/true/|
-cgroup-root|gcc|main.cpp|the mount's root not taken off the path|s/std::size_t h = std::strcmp\(r, "\/"\) == 0 \? 0 : std::strlen\(r\);/std::size_t h = 0;/|
+# musl's heap (halom.cpp's foglal, szeletek, osztaly, lap).
+musl-header|linux-musl|halom.cpp|a slot's 4-byte header left out of its class|s/16u \* meretek\[c\] < b \+ 4\)/16u * meretek[c] < b)/|
+musl-nested|linux-musl|halom.cpp|a small group taken for a mapping of its own|s/if \(s \* d \+ 16 > p \/ 2\)/if (true)/|
+musl-group-pages|linux-musl|halom.cpp|a mapped group counted as its slots, not its pages|s/return szorzat\(g, \(s \* d \+ 16 \+ p - 1\) \/ p \* p\);/return szorzat(g, s * d);/|
+musl-records|linux-musl|halom.cpp|the groups' and mappings' records left out|s/return osszeg\(x, szorzat\(r \/ rekordok \+ \(r % rekordok != 0\), 4096\)\);/return x;/|
+musl-mapped-pages|linux-musl|halom.cpp|a mapped row counted as its bytes, not its pages|s/x = szorzat\(n, \(b \+ 20 \+ p - 1\) \/ p \* p\);/x = szorzat(n, b + 20);/|
+musl-page|linux-musl|halom.cpp|the page taken as 16 KiB|s/return p > 0 \? std::uintmax_t\(p\) : 4096;/return 16384;/|
+musl-medium-count|linux-musl|halom.cpp|the groups of the classes whose number is a multiple of 4 taken as one slot each|s/kozepesek\[4\] = \{28, 24, 20, 32\}/kozepesek[4] = {1, 24, 20, 32}/|
+musl-small-count|linux-musl|halom.cpp|the groups of the least class taken as 15 slots, as while it is little used|s/kisek\[9\] = \{30, /kisek[9] = {15, /|
+musl-class-index|linux-musl|halom.cpp|the medium classes' counts indexed by the class modulo 2|s/kozepesek\[c & 3\]/kozepesek[c & 1]/|
+musl-halving|linux-musl|halom.cpp|a group's slots not kept within 16-bit steps|s/while \(c >= 9 && s \* d >= 65536 \* 16\)/while (false)/|
+musl-mapped-from|linux-musl|halom.cpp|rows from 131,052 bytes up taken as slots of the largest class|s/if \(b >= 131052\)/if (b > 200000)/|
+# The room that the memory cgroups leave (keret.cpp) and what a run adds to
+# it (elfer).
+cgroup-removed|gcc|main.cpp|the cgroups never read|s/uintmax_t hely = keret\(\);/uintmax_t hely = nincs;/|
+cgroup-own-only|gcc|keret.cpp|only the process's own cgroup read, not those above it|s/l = k != string::npos && k >= pont\.size\(\);/l = false;/|
+cgroup-usage|gcc|keret.cpp|a cgroup's usage not taken off its limit|s/return g > tart \? g - tart : 0;/return g;/|
+cgroup-inactive|gcc|keret.cpp|inactive file pages counted as held|s/uintmax_t tart = u - min\(u, inaktiv\.value_or\(0\)\);/uintmax_t tart = u;/|
+cgroup-unlimited|gcc|keret.cpp|v1's unlimited value taken as a limit|s/return x && \*x < 9223372036854771712u \? \*x : nincs;/return x ? *x : nincs;/|
+cgroup-high|gcc|keret.cpp|v2's memory.high left out|s/min\(hatar\(ertek\(d \+ \"\/memory\.max\"\)\),\s*hatar\(ertek\(d \+ \"\/memory\.high\"\)\)\)/hatar(ertek(d + \"\/memory.max\"))/|
+cgroup-hierarchical|gcc|keret.cpp|v1's hierarchical limit left out|s/min\(hatar\(ertek\(d \+ \"\/memory\.limit_in_bytes\"\)\),\s*hatar\(ertek\(d \+ \"\/memory\.stat\", \"hierarchical_memory_limit\"\)\)\)/hatar(ertek(d + \"\/memory.limit_in_bytes\"))/|
+cgroup-controllers|gcc|keret.cpp|a cgroup2 mount taken without the memory controller|s/eleme\(vezerlok, \"memory\", ' '\)/true/|
+cgroup-root|gcc|keret.cpp|the mount's root not taken off the path|s/size_t h = gyoker == \"\/\" \? 0 : gyoker\.size\(\);/size_t h = 0;/|
+cgroup-prefix|gcc|keret.cpp|a mount's root taken for a folder above a cgroup whose path it only begins (`/docker/c1` over `/docker/c10`)|s/ &&\n\s*\(p\.size\(\) == h \x7c\x7c p\[h\] == '\/'\)//|
+cgroup-mount-root|gcc|keret.cpp|the mount's own root not read, the process being in a cgroup below it|s/k >= pont\.size\(\)/k > pont.size()/|
+cgroup-over-limit|gcc|keret.cpp|usage above a limit (v2's memory.high) taken off it unchecked, which wraps|s/return g > tart \? g - tart : 0;/return g - tart;/|
+cgroup-over-usage|gcc|keret.cpp|more inactive file pages than usage, which v1's approximate usage may show, taken off it unchecked|s/u - min\(u, inaktiv\.value_or\(0\)\)/u - inaktiv.value_or(0)/|
+cgroup-own-inactive|gcc|keret.cpp|v1's own inactive file pages taken for its children's too (`inactive_file` for `total_inactive_file`)|s/"total_inactive_file"/"inactive_file"/|
+cgroup-empty|gcc|keret.cpp|an empty value read as 0|s/bool l = !s\.empty\(\);/bool l = true;/|
+cgroup-unlimited-edge|gcc|keret.cpp|v1's unlimited value itself taken as a limit (`<=` for `<`)|s/\*x < 9223372036854771712u/*x <= 9223372036854771712u/|
 cgroup-no-slack|gcc|main.cpp|nothing counted beyond the rows within a cgroup|s/const uintmax_t sajat = 1 << 20;/const uintmax_t sajat = 0;/; s/const uintmax_t piszkos = 3 << 20;/const uintmax_t piszkos = 0;/|
 cgroup-no-dirty|gcc|main.cpp|no room for an output file's dirty pages|s/const uintmax_t piszkos = 3 << 20;/const uintmax_t piszkos = 0;/|this machine's disk takes an output file's pages back fast enough that the run's own megabyte covers them (docs/measurements.md); the room is for slower devices
 cgroup-page-tables|gcc|main.cpp|the page tables not counted|s/ \/ 513 \* 512;/;/|they are a 512th of the rows, within the slack up to a cgroup of about 2 GiB, and a test beyond that would fill it in every run
-# The machine's memory (memoria).
-memory-zero|gcc|main.cpp|the machine's memory never told|s/return p > 0 && s > 0 \? std::uintmax_t\(p\) \* std::uintmax_t\(s\) : 0;/return 0;/|
-memory-halved|gcc|main.cpp|half the machine's memory|s/std::uintmax_t\(p\) \* std::uintmax_t\(s\) : 0/std::uintmax_t(p) * std::uintmax_t(s) \/ 2 : 0/|
-memory-available|gcc|main.cpp|the memory available for the total|s/_SC_PHYS_PAGES/_SC_AVPHYS_PAGES/|
-memory-long|linux-i386|main.cpp|the machine's memory multiplied in `long`|s/std::uintmax_t\(p\) \* std::uintmax_t\(s\)/std::uintmax_t(p * s)/|
-memory-zero|mingw-x86_64|main.cpp|the machine's memory never told|s/return GlobalMemoryStatusEx\(&s\) \? s\.ullTotalPhys : 0;/return 0;/|
-memory-halved|mingw-x86_64|main.cpp|half the machine's memory|s/s\.ullTotalPhys : 0/s.ullTotalPhys \/ 2 : 0/|
-memory-available|mingw-x86_64|main.cpp|`ullAvailPhys` for `ullTotalPhys`|s/s\.ullTotalPhys/s.ullAvailPhys/|
-memory-length|mingw-x86_64|main.cpp|`dwLength` left unset|s/^  s\.dwLength = sizeof s;\n//m|
+# The machine's memory (memoria.cpp).
+memory-zero|gcc|memoria.cpp|the machine's memory never told|s/return p > 0 && s > 0 \? std::uintmax_t\(p\) \* std::uintmax_t\(s\) : 0;/return 0;/|
+memory-halved|gcc|memoria.cpp|half the machine's memory|s/std::uintmax_t\(p\) \* std::uintmax_t\(s\) : 0/std::uintmax_t(p) * std::uintmax_t(s) \/ 2 : 0/|
+memory-available|gcc|memoria.cpp|the memory available for the total|s/_SC_PHYS_PAGES/_SC_AVPHYS_PAGES/|
+memory-long|linux-i386|memoria.cpp|the machine's memory multiplied in `long`|s/std::uintmax_t\(p\) \* std::uintmax_t\(s\)/std::uintmax_t(p * s)/|
+memory-zero|mingw-x86_64|memoria.cpp|the machine's memory never told|s/return GlobalMemoryStatusEx\(&s\) \? s\.ullTotalPhys : 0;/return 0;/|
+memory-halved|mingw-x86_64|memoria.cpp|half the machine's memory|s/s\.ullTotalPhys : 0/s.ullTotalPhys \/ 2 : 0/|
+memory-available|mingw-x86_64|memoria.cpp|`ullAvailPhys` for `ullTotalPhys`|s/s\.ullTotalPhys/s.ullAvailPhys/|
+memory-length|mingw-x86_64|memoria.cpp|`dwLength` left unset|s/^  s\.dwLength = sizeof s;\n//m|
 # Standard output's set-up and the prompts.
 out-buffered|gcc|main.cpp|standard output left buffered|s/^  setvbuf\(stdout, nullptr, _IONBF, 0\);\n//m|
 out-full-buffer|gcc|main.cpp|standard output given a buffer of 64 KiB|s/setvbuf\(stdout, nullptr, _IONBF, 0\)/setvbuf(stdout, nullptr, _IOFBF, 1 << 16)/|
@@ -127,7 +139,7 @@ seed-fixed|gcc|main.cpp|a fixed seed left from debugging|s/srand\(static_cast<un
 # Sizing t.
 size-extra-row|gcc|main.cpp|one row too many|s/t\.resize\(n\)/t.resize(n + 1)/|
 size-leak|gcc|main.cpp|each row's first vector leaked|s/t\[i\] = vector<int>\(m\);/t[i] = *new vector<int>(m);/|
-size-unguarded|gcc|main.cpp|the row table sized outside the guard|s/  try \{\n    t\.resize\(n\);\n/  t.resize(n);\n  try {\n/|
+size-unguarded|gcc|main.cpp|the check and the row table outside the guard|s/  try \{\n(    if \(!elfer\(n, m\)\) \{\n.*\n    \}\n)    t\.resize\(n\);\n/$1  t.resize(n);\n  try {\n/|
 # The heap set aside, the new-handler, and what the catch does.
 reserve-none|mingw-x86_64|main.cpp|no heap set aside for the throw|s/^  tartalek = malloc\(1 << 16\);\n//m|
 reserve-small|mingw-x86_64|main.cpp|16 bytes set aside for the throw|s/malloc\(1 << 16\)/malloc(16)/|
@@ -140,23 +152,23 @@ catch-type|gcc|main.cpp|the catch takes `length_error`, not `bad_alloc`|s/catch 
 catch-keeps-t|gcc|main.cpp|`t` not given back before the message|s/^    vector<vector<int>>\(\)\.swap\(t\);\n//m|
 catch-message|gcc|main.cpp|a failed allocation reported as output that cannot be written|s/(\(\)\.swap\(t\);\n    hiba\()"a matrix nem fer el a memoriaban"/$1"a kimenet nem irhato"/|
 # The row loop.
-row-stack-buffer|gcc|main.cpp|the row buffer moved onto the stack|s/static char b\[1 << 16\]/char b[1 << 16]/|
-row-small-buffer|gcc|main.cpp|a row buffer of 4 KiB|s/static char b\[1 << 16\]/static char b[1 << 12]/|
-row-no-reset|gcc|main.cpp|the row buffer not emptied after a full piece|s/^        k = 0;\n//m|
-row-full-test|gcc|main.cpp|a full piece told by `>`, past the buffer's end|s/if \(k == sizeof b\)/if (k > sizeof b)/|
+row-stack-buffer|gcc|main.cpp|the row buffer moved onto the stack|s/static char szoveg\[1 << 16\]/char szoveg[1 << 16]/|
+row-small-buffer|gcc|main.cpp|a row buffer of 4 KiB|s/static char szoveg\[1 << 16\]/static char szoveg[1 << 12]/|
+row-no-reset|gcc|main.cpp|the row buffer not emptied after a full piece|s/^        hossz = 0;\n//m|
+row-full-test|gcc|main.cpp|a full piece told by `>`, past the buffer's end|s/if \(hossz == sizeof szoveg\)/if (hossz > sizeof szoveg)/|
 row-modulo|gcc|main.cpp|digits drawn modulo 9|s/rand\(\) % 10/rand() % 9/|
-row-plus-one|mingw-x86_64|main.cpp|each digit one more, modulo 10|s/r\[j\] = rand\(\) % 10/r[j] = (rand() + 1) % 10/|
-row-raw-byte|gcc|main.cpp|the digit printed as a raw byte|s/static_cast<char>\('0' \+ r\[j\]\)/static_cast<char>(r[j])/|
-row-not-stored|gcc|main.cpp|the digit printed but not stored|s/r\[j\] = rand\(\) % 10;\n      b\[k\+\+\] = static_cast<char>\('0' \+ r\[j\]\);/int d = rand() % 10;\n      b[k++] = static_cast<char>('0' + d);/|
-row-space|gcc|main.cpp|no space after a digit|s/^      b\[k\+\+\] = ' ';\n//m|
-row-line-end|gcc|main.cpp|no line end after a row|s/^    b\[k\+\+\] = '\\n';\n//m|
+row-plus-one|mingw-x86_64|main.cpp|each digit one more, modulo 10|s/cellak\[j\] = rand\(\) % 10/cellak[j] = (rand() + 1) % 10/|
+row-raw-byte|gcc|main.cpp|the digit printed as a raw byte|s/static_cast<char>\('0' \+ cellak\[j\]\)/static_cast<char>(cellak[j])/|
+row-not-stored|gcc|main.cpp|the digit printed but not stored|s/cellak\[j\] = rand\(\) % 10;\n      szoveg\[hossz\+\+\] = static_cast<char>\('0' \+ cellak\[j\]\);/int d = rand() % 10;\n      szoveg[hossz++] = static_cast<char>('0' + d);/|
+row-space|gcc|main.cpp|no space after a digit|s/^      szoveg\[hossz\+\+\] = ' ';\n//m|
+row-line-end|gcc|main.cpp|no line end after a row|s/^    szoveg\[hossz\+\+\] = '\\n';\n//m|
 row-short|gcc|main.cpp|a row one cell short|s/for \(int j = 0; j < m; j\+\+\)/for (int j = 0; j < m - 1; j++)/|
-row-last|gcc|main.cpp|the last row not printed|s/(static char b\[1 << 16\];\n  for \(int i = 0; i < )n/$1n - 1/|
+row-last|gcc|main.cpp|the last row not printed|s/(static char szoveg\[1 << 16\];\n  for \(int i = 0; i < )n/$1n - 1/|
 # The row test (sor), the search (feladat), the verdict and the status.
 sor-flag|gcc|main.cpp|a row's scan starts false|s/bool l = true;/bool l = false;/|
 sor-no-stop|gcc|main.cpp|a row's scan goes on past a cell that is not prime|s/while \(l && j < m\)/while (j < m)/|
 sor-last-cell|gcc|main.cpp|a row's last cell not tested|s/while \(l && j < m\)/while (l && j < m - 1)/|
-feladat-flag|gcc|main.cpp|the search starts true|s/bool l = false;/bool l = true;/|
+feladat-flag|gcc|main.cpp|the search starts true|s/(bool feladat\(\) \{\n  )bool l = false;/${1}bool l = true;/|
 feladat-no-stop|gcc|main.cpp|the search goes on past an all-prime row|s/while \(!l && i < n\)/while (i < n)/|
 feladat-last-row|gcc|main.cpp|the last row not searched|s/while \(!l && i < n\)/while (!l && i < n - 1)/|
 verdict-inverted|gcc|main.cpp|the verdict inverted|s/if \(feladat\(\)\)/if (!feladat())/|
@@ -179,11 +191,30 @@ copy_tree() {
     tar --null -T - --ignore-failed-read -cf - 2>/dev/null | tar -xf - -C "$1"
 }
 
-# plant FILE SUBSTITUTION: plants it; fails when the source does not match.
+# plant FILE SUBSTITUTION: plants it; fails, saying so, where one of its
+# substitutions (s/// each, joined by "; ") matches no place or more than one,
+# so that a fault is planted where it is meant and nowhere else.
 plant() {
-  local before
-  before=$(cksum <"$1")
-  perl -0pi -e "$2" "$1" && [[ $(cksum <"$1") != "$before" ]]
+  perl -e '
+    my ($file, $code) = @ARGV;
+    open(my $in, "<", $file) or die "$file: $!\n";
+    local $/;
+    $_ = <$in>;
+    close $in;
+    for my $s (split /;\s*(?=s\/)/, $code) {
+      (my $all = $s) =~ s/\/([a-z]*)\s*$/\/${1}g/;
+      my $copy = $_;
+      my $n = eval "\$copy =~ $all" or 0;
+      die "$s: $@" if $@;
+      if ($n != 1) {
+        print STDERR "$s matches ", ($n ? "$n places" : "nowhere"), "\n";
+        exit 1;
+      }
+      eval $s;
+    }
+    open(my $out, ">", $file) or die "$file: $!\n";
+    print $out $_;
+  ' "$1" "$2"
 }
 
 # configure BUILD DIR: the build's own configure, as .ci/run makes it but
@@ -263,8 +294,8 @@ if ((list)); then
   for f in "${chosen[@]}"; do
     IFS='|' read -r name build file what sub same <<<"$f"
     cp "$tmp/clean/$file" "$tmp/$file"
-    if ! plant "$tmp/$file" "$sub"; then
-      what="NOT PLANTED: the source no longer matches; $what"
+    if ! plant "$tmp/$file" "$sub" 2>"$tmp/why"; then
+      what="NOT PLANTED: $(cat "$tmp/why"); $what"
       bad=1
     fi
     echo "| $name | $build | $what | $same |"
@@ -292,8 +323,8 @@ for build in "${builds[@]}"; do
   for row in "none|$build|main.cpp|none||" "${rows[@]}"; do
     IFS='|' read -r name _ file what sub same <<<"$row"
     cp "$tmp/clean/$file" "$tmp/src/$file"
-    if [[ -n $sub ]] && ! plant "$tmp/src/$file" "$sub"; then
-      echo "| $name | $build | $what | NOT PLANTED: the source no longer matches |  |"
+    if [[ -n $sub ]] && ! plant "$tmp/src/$file" "$sub" 2>"$tmp/why"; then
+      echo "| $name | $build | $what | NOT PLANTED: $(cat "$tmp/why") |  |"
       bad=1
       continue
     fi

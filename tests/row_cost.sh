@@ -12,7 +12,8 @@
 # and those let through must be at least 95% of what the cgroup holds at the
 # measured cost. What a run prints is checked elsewhere: here it goes to
 # /dev/null. Needs cgroup v1, or v2 with the memory controller given to the
-# cgroups below this one; without them it skips, status 77.
+# cgroups below this one, and a kernel that keeps a cgroup's peak; without
+# them it skips, status 77.
 set -u
 primsor=$1 limit=$((256 << 20))
 watch=$(dirname "$0")/watch.sh
@@ -25,16 +26,46 @@ skip() {
   exit 77
 }
 
-own=$(awk -F: '$2 ~ /(^|,)memory(,|$)/ { print $3 }' /proc/self/cgroup)
-if [[ -n $own && -d /sys/fs/cgroup/memory$own ]]; then
-  own=/sys/fs/cgroup/memory$own max=memory.limit_in_bytes
+# The test's own memory cgroup, found as primsor finds its own: the first
+# mount of a hierarchy that holds the memory controller, cgroup v1's or v2's,
+# under whose root the path that /proc/self/cgroup gives shows; sets own to
+# its folder and version to 1 or 2, or own to nothing.
+find_own() {
+  local v1 v2 root point type super path
+  v1=$(awk -F: '$2 ~ /(^|,)memory(,|$)/ { print $3 }' /proc/self/cgroup)
+  v2=$(sed -n 's/^0:://p' /proc/self/cgroup)
+  own=''
+  # mountinfo: ID PARENT MAJOR:MINOR ROOT POINT OPTIONS [TAGS] - TYPE SOURCE
+  # SUPER-OPTIONS.
+  while read -r root point type super; do
+    path=''
+    if [[ $type == cgroup && ,$super, == *,memory,* ]]; then
+      path=$v1 version=1
+    elif [[ $type == cgroup2 ]] &&
+      grep -qw memory "$point/cgroup.controllers" 2>/dev/null; then
+      path=$v2 version=2
+    fi
+    [[ $root == / ]] && root=''
+    if [[ -n $path && ($path == "$root" || $path == "$root"/*) ]]; then
+      own=$point${path#"$root"}
+      own=${own%/}
+      return
+    fi
+  done < <(awk '{ for (i = 7; i < NF && $i != "-"; i++) {}
+    if ($i == "-") print $4, $5, $(i + 1), $(i + 3) }' /proc/self/mountinfo)
+}
+
+find_own
+[[ -n $own ]] || skip "no memory cgroup of this test's own: no cgroup v1" \
+  "memory hierarchy, nor a cgroup v2 one with the memory controller, shows it"
+if ((version == 1)); then
+  max=memory.limit_in_bytes swap=memory.memsw.limit_in_bytes
   peak=memory.max_usage_in_bytes kills=memory.oom_control
 else
-  own=/sys/fs/cgroup$(sed -n 's/^0:://p' /proc/self/cgroup)
-  max=memory.max peak=memory.peak kills=memory.events
+  max=memory.max swap=memory.swap.max peak=memory.peak kills=memory.events
   grep -qw memory "$own/cgroup.subtree_control" 2>/dev/null ||
-    skip "no cgroup v1 memory hierarchy, and cgroup v2 does not give the" \
-      "memory controller to the cgroups below $own"
+    skip "cgroup v2 does not give the memory controller to the cgroups" \
+      "below $own"
 fi
 mkdir "$own/primsor-rows-$$" 2>/dev/null ||
   skip "no cgroup can be made in $own"
@@ -60,7 +91,14 @@ end_cgroup() {
 ran() {
   cg=$own/primsor-rows-$$
   mkdir "$cg" || exit 1
-  if (($# > 2)); then echo "$3" >"$cg/$max" || exit 1; fi
+  # With swap limited too where the kernel counts it, so that a count that
+  # is too low cannot pass by swapping.
+  if (($# > 2)); then
+    echo "$3" >"$cg/$max" || exit 1
+    if [[ -e $cg/$swap ]]; then
+      echo "$( ((version == 1)) && echo "$3" || echo 0)" >"$cg/$swap" || exit 1
+    fi
+  fi
   rm -f "$tmp/ended"
   printf '%s %s\n' "$1" "$2" |
     bash "$watch" -t 180 -r "$tmp/ended" sh -c \
@@ -80,7 +118,7 @@ ran() {
 
 failed=0
 printf '%8s %12s %10s %10s %7s\n' m 'row cost' 'let pass' holds share
-for m in 1 4 100 1003 6550 33000; do
+for m in 1 4 8 37 45 100 1003 4095 6550 32764 33000; do
   # Rows that take a quarter and a half of the limit at the least that a row
   # can cost, its cells and its vector.
   guess=$((4 * m + 24))
