@@ -5,6 +5,8 @@
 #include <optional>
 #include <sstream>
 
+#include "telit.h"
+
 using namespace std;
 
 // The whole number that s holds, up to a line end; none where s is empty,
@@ -41,39 +43,55 @@ static uintmax_t hatar(const optional<uintmax_t>& x) {
   return x && *x < 9223372036854771712u ? *x : nincs;
 }
 
-// What a limit leaves of a cgroup's usage, of which some file pages can be
+// The file pages in memory.stat file f that the kernel can reclaim, those on
+// its file lists, active or inactive, once clean: less those dirty or under
+// writeback, which must be written out first. The words are the version's
+// own.
+static uintmax_t tiszta(const string& f, const char* aktiv, const char* inaktiv,
+                        const char* piszkos, const char* iras) {
+  uintmax_t lapok =
+      osszeg(ertek(f, aktiv).value_or(0), ertek(f, inaktiv).value_or(0));
+  uintmax_t irando =
+      osszeg(ertek(f, piszkos).value_or(0), ertek(f, iras).value_or(0));
+  return lapok > irando ? lapok - irando : 0;
+}
+
+// What a limit leaves of a cgroup's usage, of which tiszta bytes can be
 // reclaimed; a usage that cannot be read counts as none.
 static uintmax_t marad(uintmax_t g, const optional<uintmax_t>& hasznal,
-                       const optional<uintmax_t>& inaktiv) {
+                       uintmax_t tiszta) {
   if (g == nincs) {
     return nincs;
   }
   uintmax_t u = hasznal.value_or(0);
-  uintmax_t tart = u - min(u, inaktiv.value_or(0));  // held, not reclaimable
+  uintmax_t tart = u - min(u, tiszta);  // held, not reclaimable
   return g > tart ? g - tart : 0;
 }
 
 // What v1 cgroup d leaves: its own limit, and memory.stat's
 // hierarchical_memory_limit, the least limit above it, a parent's that a
-// container hides among them. Of its usage, the inactive file pages of it
-// and its children can be reclaimed.
+// container hides among them. Of its usage, the clean file pages of it and
+// its children can be reclaimed.
 static uintmax_t v1hely(const string& d) {
-  uintmax_t g =
-      min(hatar(ertek(d + "/memory.limit_in_bytes")),
-          hatar(ertek(d + "/memory.stat", "hierarchical_memory_limit")));
+  string stat = d + "/memory.stat";
+  uintmax_t g = min(hatar(ertek(d + "/memory.limit_in_bytes")),
+                    hatar(ertek(stat, "hierarchical_memory_limit")));
   return marad(g, ertek(d + "/memory.usage_in_bytes"),
-               ertek(d + "/memory.stat", "total_inactive_file"));
+               tiszta(stat, "total_active_file", "total_inactive_file",
+                      "total_dirty", "total_writeback"));
 }
 
 // What v2 cgroup d leaves: the kernel kills past memory.max and throttles
 // past memory.high, where rows cannot be reclaimed without swap, so a run
-// beyond either would not end. Of its usage, the inactive file pages can be
-// reclaimed.
+// beyond either would not end. Of its usage, the clean file pages of it and
+// its children can be reclaimed.
 static uintmax_t v2hely(const string& d) {
+  string stat = d + "/memory.stat";
   uintmax_t g =
       min(hatar(ertek(d + "/memory.max")), hatar(ertek(d + "/memory.high")));
   return marad(g, ertek(d + "/memory.current"),
-               ertek(d + "/memory.stat", "inactive_file"));
+               tiszta(stat, "active_file", "inactive_file", "file_dirty",
+                      "file_writeback"));
 }
 
 // Whether w is an item of the list s, whose items are separated by c.
@@ -108,15 +126,37 @@ static void sajat(const string& f, string& v1, string& v2) {
   }
 }
 
+static bool oktalis(char c) { return c >= '0' && c <= '7'; }
+
+// A field of mountinfo as it names a path: the kernel writes a space, a tab,
+// a line end and a backslash in it as a backslash and three octal digits
+// ("\040", "\134").
+static string kibont(const string& s) {
+  string x;
+  for (size_t i = 0; i < s.size(); i++) {
+    if (s[i] == '\\' && i + 3 < s.size() && oktalis(s[i + 1]) &&
+        oktalis(s[i + 2]) && oktalis(s[i + 3])) {
+      x +=
+          char((s[i + 1] - '0') * 64 + (s[i + 2] - '0') * 8 + (s[i + 3] - '0'));
+      i += 3;
+    } else {
+      x += s[i];
+    }
+  }
+  return x;
+}
+
 // The fields of mountinfo line s that name a mount: ID PARENT MAJOR:MINOR
 // ROOT MOUNT-POINT OPTIONS [TAGS...] - TYPE SOURCE SUPER-OPTIONS, the root
-// being the folder of the file system that shows at the mount point. False
-// where s has not those fields.
+// being the folder of the file system that shows at the mount point; the two
+// paths unescaped. False where s has not those fields.
 static bool mezok(const string& s, string& gyoker, string& pont, string& tipus,
                   string& opciok) {
   istringstream be(s);
   string x;
   be >> x >> x >> x >> gyoker >> pont;
+  gyoker = kibont(gyoker);
+  pont = kibont(pont);
   bool l = false;
   while (!l && be >> x) {
     l = x == "-";
@@ -124,13 +164,20 @@ static bool mezok(const string& s, string& gyoker, string& pont, string& tipus,
   return l && be >> tipus >> x >> opciok;
 }
 
+// Whether path p climbs out of where it starts: a cgroup namespace names a
+// cgroup above its own root "/..".
+static bool kifele(const string& p) {
+  return (p + "/").find("/../") != string::npos;
+}
+
 // Where cgroup path p shows under a mount whose root is gyoker: the rest of
 // p past the root, "" for the root itself; false where the root is neither p
-// nor a folder above it ("/docker/c1" is not above "/docker/c10").
+// nor a folder above it ("/docker/c1" is not above "/docker/c10"), or where
+// p lies out of the namespace's view.
 static bool alatta(const string& p, const string& gyoker, string& resz) {
   size_t h = gyoker == "/" ? 0 : gyoker.size();
-  bool l = !p.empty() && p[0] == '/' && p.compare(0, h, gyoker, 0, h) == 0 &&
-           (p.size() == h || p[h] == '/');
+  bool l = !p.empty() && p[0] == '/' && !kifele(p) &&
+           p.compare(0, h, gyoker, 0, h) == 0 && (p.size() == h || p[h] == '/');
   resz = l && p.size() > h + 1 ? p.substr(h) : "";
   return l;
 }

@@ -101,16 +101,22 @@ musl-mapped-from|linux-musl|halom.cpp|rows from 131,052 bytes up taken as slots 
 cgroup-removed|gcc|main.cpp|the cgroups never read|s/uintmax_t hely = keret\(\);/uintmax_t hely = nincs;/|
 cgroup-own-only|gcc|keret.cpp|only the process's own cgroup read, not those above it|s/l = k != string::npos && k >= pont\.size\(\);/l = false;/|
 cgroup-usage|gcc|keret.cpp|a cgroup's usage not taken off its limit|s/return g > tart \? g - tart : 0;/return g;/|
-cgroup-inactive|gcc|keret.cpp|inactive file pages counted as held|s/uintmax_t tart = u - min\(u, inaktiv\.value_or\(0\)\);/uintmax_t tart = u;/|
+cgroup-inactive|gcc|keret.cpp|clean file pages counted as held|s/uintmax_t tart = u - min\(u, tiszta\);/uintmax_t tart = u;/|
 cgroup-unlimited|gcc|keret.cpp|v1's unlimited value taken as a limit|s/return x && \*x < 9223372036854771712u \? \*x : nincs;/return x ? *x : nincs;/|
 cgroup-high|gcc|keret.cpp|v2's memory.high left out|s/min\(hatar\(ertek\(d \+ \"\/memory\.max\"\)\),\s*hatar\(ertek\(d \+ \"\/memory\.high\"\)\)\)/hatar(ertek(d + \"\/memory.max\"))/|
-cgroup-hierarchical|gcc|keret.cpp|v1's hierarchical limit left out|s/min\(hatar\(ertek\(d \+ \"\/memory\.limit_in_bytes\"\)\),\s*hatar\(ertek\(d \+ \"\/memory\.stat\", \"hierarchical_memory_limit\"\)\)\)/hatar(ertek(d + \"\/memory.limit_in_bytes\"))/|
+cgroup-hierarchical|gcc|keret.cpp|v1's hierarchical limit left out|s/min\(hatar\(ertek\(d \+ "\/memory\.limit_in_bytes"\)\),\s*hatar\(ertek\(stat, "hierarchical_memory_limit"\)\)\)/hatar(ertek(d + "\/memory.limit_in_bytes"))/|
 cgroup-controllers|gcc|keret.cpp|a cgroup2 mount taken without the memory controller|s/eleme\(vezerlok, \"memory\", ' '\)/true/|
 cgroup-root|gcc|keret.cpp|the mount's root not taken off the path|s/size_t h = gyoker == \"\/\" \? 0 : gyoker\.size\(\);/size_t h = 0;/|
+cgroup-out-of-view|gcc|keret.cpp|a cgroup above the namespace's root (`/../..`) read through the mount|s/ && !kifele\(p\)//|
+cgroup-unescape-root|gcc|keret.cpp|mountinfo's root compared as the kernel escapes it|s/^  gyoker = kibont\(gyoker\);\n//m|
+cgroup-unescape-point|gcc|keret.cpp|mountinfo's mount point used as the kernel escapes it|s/^  pont = kibont\(pont\);\n//m|
+cgroup-active|gcc|keret.cpp|active file pages counted as held|s/osszeg\(ertek\(f, aktiv\)\.value_or\(0\),\s*ertek\(f, inaktiv\)\.value_or\(0\)\)/ertek(f, inaktiv).value_or(0)/|
+cgroup-dirty|gcc|keret.cpp|dirty file pages and those under writeback counted as reclaimable|s/return lapok > irando \? lapok - irando : 0;/return lapok;/|
+cgroup-dirty-over|gcc|keret.cpp|more dirty file pages than file pages taken off unchecked, which wraps|s/return lapok > irando \? lapok - irando : 0;/return lapok - irando;/|
 cgroup-prefix|gcc|keret.cpp|a mount's root taken for a folder above a cgroup whose path it only begins (`/docker/c1` over `/docker/c10`)|s/ &&\n\s*\(p\.size\(\) == h \x7c\x7c p\[h\] == '\/'\)//|
 cgroup-mount-root|gcc|keret.cpp|the mount's own root not read, the process being in a cgroup below it|s/k >= pont\.size\(\)/k > pont.size()/|
 cgroup-over-limit|gcc|keret.cpp|usage above a limit (v2's memory.high) taken off it unchecked, which wraps|s/return g > tart \? g - tart : 0;/return g - tart;/|
-cgroup-over-usage|gcc|keret.cpp|more inactive file pages than usage, which v1's approximate usage may show, taken off it unchecked|s/u - min\(u, inaktiv\.value_or\(0\)\)/u - inaktiv.value_or(0)/|
+cgroup-over-usage|gcc|keret.cpp|more clean file pages than usage, which v1's approximate usage may show, taken off it unchecked|s/u - min\(u, tiszta\)/u - tiszta/|
 cgroup-own-inactive|gcc|keret.cpp|v1's own inactive file pages taken for its children's too (`inactive_file` for `total_inactive_file`)|s/"total_inactive_file"/"inactive_file"/|
 cgroup-empty|gcc|keret.cpp|an empty value read as 0|s/bool l = !s\.empty\(\);/bool l = true;/|
 cgroup-unlimited-edge|gcc|keret.cpp|v1's unlimited value itself taken as a limit (`<=` for `<`)|s/\*x < 9223372036854771712u/*x <= 9223372036854771712u/|

@@ -82,6 +82,7 @@ const std::string v1None = "9223372036854771712\n";
 
 }  // namespace
 
+// Of what a cgroup holds, the kernel reclaims its clean file pages.
 TEST_F(Layouts, VTwoLimitsLessWhatIsHeld) {
   expectRooms({
       {"a limit at the namespace's root, as in a container",
@@ -120,6 +121,24 @@ TEST_F(Layouts, VTwoLimitsLessWhatIsHeld) {
          "anon 1048576\nfile 14680064\nactive_file 0\n"
          "inactive_file 14680064\n"}},
        15 * MiB},
+      {"active file pages reclaimed too, less those dirty or under writeback",
+       "0::/a\n",
+       v2Mount,
+       {v2Memory,
+        {"cg/a/memory.max", "16777216\n"},
+        {"cg/a/memory.current", "15728640\n"},
+        {"cg/a/memory.stat",
+         "anon 1048576\nactive_file 8388608\ninactive_file 6291456\n"
+         "file_dirty 2097152\nfile_writeback 1048576\n"}},
+       12 * MiB},
+      {"more dirty file pages than file pages",
+       "0::/a\n",
+       v2Mount,
+       {v2Memory,
+        {"cg/a/memory.max", "16777216\n"},
+        {"cg/a/memory.current", "15728640\n"},
+        {"cg/a/memory.stat", "inactive_file 1048576\nfile_dirty 2097152\n"}},
+       MiB},
       {"more inactive file pages than usage, which lags",
        "0::/a\n",
        v2Mount,
@@ -203,6 +222,16 @@ TEST_F(Layouts, VOneLimitsAndItsHierarchy) {
         {"memory/memory.stat",
          "inactive_file 0\ntotal_inactive_file 14680064\n"}},
        15 * MiB},
+      {"the clean file pages of the cgroup and its children",
+       "4:memory:/docker/c1\n",
+       v1Mount,
+       {{"memory/memory.limit_in_bytes", "16777216\n"},
+        {"memory/memory.usage_in_bytes", "15728640\n"},
+        {"memory/memory.stat",
+         "dirty 0\nwriteback 0\ninactive_file 0\nactive_file 0\n"
+         "total_dirty 2097152\ntotal_writeback 1048576\n"
+         "total_inactive_file 6291456\ntotal_active_file 8388608\n"}},
+       12 * MiB},
       {"memory among other controllers",
        "7:cpu,memory,pids:/docker/c1\n",
        v1Mount,
@@ -246,11 +275,46 @@ TEST_F(Layouts, FindTheMountThatShowsTheCgroup) {
        two,
        {{"first/memory.limit_in_bytes", "4194304\n"}},
        nincs},
+      {"a cgroup above the namespace's root, out of view",
+       "0::/../../..\n",
+       "30 1 0:26 / @/cg/a/b/c rw - cgroup2 cgroup2 rw\n",
+       {{"cg/a/b/c/cgroup.controllers", "memory\n"},
+        {"cg/memory.max", "4194304\n"}},
+       nincs},
+      {"a name that only begins with two dots",
+       "0::/..a\n",
+       v2Mount,
+       {v2Memory, {"cg/..a/memory.max", "4194304\n"}},
+       4 * MiB},
       {"a mount that does not hold memory",
        "4:memory:/\n",
        "35 31 0:32 / @/cpu rw - cgroup cgroup rw,cpu\n",
        {{"cpu/memory.limit_in_bytes", "4194304\n"}},
        nincs},
+  });
+}
+
+// mountinfo escapes a space and a backslash in a path as octal digits;
+// /proc/self/cgroup names the cgroup as it is.
+TEST_F(Layouts, ReadMountinfosPathsUnescaped) {
+  expectRooms({
+      {"a space in the mount point and the root",
+       "4:memory:/docker/bars sp-1/run\n",
+       "35 31 0:32 /docker/bars\\040sp-1 @/mem\\040ory rw - cgroup cgroup "
+       "rw,memory\n",
+       {{"mem ory/memory.limit_in_bytes", "8388608\n"},
+        {"mem ory/run/memory.limit_in_bytes", "16777216\n"}},
+       8 * MiB},
+      {"a backslash in the root, as systemd's names have",
+       "0::/bars\\x2dbox-1\n",
+       "30 1 0:26 /bars\\134x2dbox-1 @/cg rw - cgroup2 cgroup2 rw\n",
+       {v2Memory, {"cg/memory.max", "4194304\n"}},
+       4 * MiB},
+      {"an escape cut short, kept as it stands",
+       "0::/a\\04\n",
+       "30 1 0:26 /a\\04 @/cg rw - cgroup2 cgroup2 rw\n",
+       {v2Memory, {"cg/memory.max", "4194304\n"}},
+       4 * MiB},
   });
 }
 
