@@ -1,5 +1,6 @@
 #include "halom.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "telit.h"
@@ -72,21 +73,67 @@ void halom() { mallopt(M_MMAP_MAX, 0); }
 #elif defined(__APPLE__)
 #include <malloc/malloc.h>
 
-// libmalloc-792.41.1: malloc_good_size() tells the size that a request is
-// given, in 16-byte quanta up to 1,008 bytes (the nano and tiny zones), in
-// 512-byte quanta up to 32 KiB (small; up to 127 KiB in older releases),
-// then in 32 KiB quanta (medium, on machines of 32 GiB or more) or whole
-// pages. A tiny region of 1 MiB holds 64,520 quanta and a small one of 8 MiB
-// 16,319 (thresholds.h), the rest being their headers and bitmaps: a 63rd
-// and a 251st more, which covers nano's too. Modelled from the source, not
-// run here.
-std::uintmax_t foglal(std::uintmax_t n, std::uintmax_t b) {
+// libmalloc-792.41.1's magazines: malloc_good_size() tells the size that a
+// request is given, in 16-byte quanta up to 1,008 bytes (the nano and tiny
+// zones), in 512-byte quanta up to 32 KiB (small; up to 127 KiB in older
+// releases), then in 32 KiB quanta (medium, on machines of 32 GiB or more) or
+// whole pages. A tiny region of 1 MiB holds 64,520 quanta (64,504 on arm64)
+// and a small one of 8 MiB 16,319 (thresholds.h), the rest being their
+// headers and bitmaps: a 63rd (a 62nd) and a 251st more, which covers nano's
+// too.
+static std::uintmax_t magazinok(std::uintmax_t n, std::uintmax_t b) {
   std::uintmax_t g = malloc_good_size(b);
   std::uintmax_t x = szorzat(n, g);
   if (g <= 1008) {
+#if defined(__aarch64__)
+    return osszeg(x, x / 62 + 1);
+#else
     return osszeg(x, x / 63 + 1);
+#endif
   }
   return g <= 127 * 1024 ? osszeg(x, x / 251 + 1) : x;
+}
+
+#if defined(__aarch64__)
+// On arm64 the xzone allocator runs instead, by default, unless nano is
+// engaged (malloc.c), and which of the two runs rests on the system's feature
+// flags, which the source does not hold: so the worse of the two is counted.
+// xzone gives a request a block of its bin (_xzm_bin): 16-byte steps up to
+// 128 bytes, then four bins a doubling. A chunk holds whole blocks only, of
+// 16 KiB up to blocks of 4 KiB, of 64 or 128 KiB up to 32 KiB (the worse,
+// 64, is counted); a larger block is whole slices of 16 KiB. Each slice has
+// a record of 48 bytes beside it.
+static std::uintmax_t xzonak(std::uintmax_t n, std::uintmax_t b) {
+  const std::uintmax_t szelet = 16384;
+  std::uintmax_t x;
+  if (b > 32768) {
+    x = szorzat(n, (b + szelet - 1) / szelet * szelet);
+  } else {
+    std::uintmax_t blokk = (b + 15) / 16 * 16;
+    if (b > 128) {
+      int h = 0;  // the highest bit of b - 1
+      while ((b - 1) >> (h + 1) != 0) {
+        h++;
+      }
+      std::uintmax_t negyed = std::uintmax_t(1) << (h - 2);
+      blokk =
+          (std::uintmax_t(1) << h) + (((b - 1) >> (h - 2) & 3) + 1) * negyed;
+    }
+    std::uintmax_t darab = blokk <= 4096 ? 16384 : 65536;  // a chunk's bytes
+    std::uintmax_t fer = darab / blokk;                    // its blocks
+    x = szorzat(n / fer + (n % fer != 0), darab);
+  }
+  return osszeg(x, szorzat(x / szelet + 1, 48));
+}
+#endif
+
+// Modelled from the source, not run here.
+std::uintmax_t foglal(std::uintmax_t n, std::uintmax_t b) {
+#if defined(__aarch64__)
+  return std::max(magazinok(n, b), xzonak(n, b));
+#else
+  return magazinok(n, b);
+#endif
 }
 
 void halom() {}
