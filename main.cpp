@@ -11,6 +11,7 @@
 #include "fvk.h"
 #include "halom.h"
 #include "keret.h"
+#include "kimenet.h"
 #include "memoria.h"
 #include "telit.h"
 
@@ -114,14 +115,15 @@ bool elfer(int n, int m) {
 // Writes hossz bytes of szoveg, text that needs no formatting, to standard
 // output at once; output lost on a full device must stop the run there.
 void kiir(const char* szoveg, size_t hossz) {
-  if (cout.rdbuf()->sputn(szoveg, streamsize(hossz)) != streamsize(hossz)) {
+  if (!kiad(szoveg, hossz)) {
     hiba("a kimenet nem irhato");
   }
 }
 
 void adatok() {
-  // Standard output keeps no buffer: each piece goes out in the one write that
-  // kiir makes of it, and a write that fails leaves nothing behind to be sent
+  // Standard output keeps no buffer: the prompts and the answer go out through
+  // the stream as soon as they are given it, in order with the rows that
+  // kiir writes, and a write that fails leaves nothing behind to be sent
   // again, at the next flush or at exit.
   setvbuf(stdout, nullptr, _IONBF, 0);
   cout << "kerem n-t: ";

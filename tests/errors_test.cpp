@@ -71,6 +71,7 @@ TEST(Errors, StopsForGoodAtAFailedWrite) {
            Case{2, 3, {3, 0, EAGAIN}, 22},
            Case{2, 3, {3, 4, ENOSPC}, 26},
            Case{2, 3, {4, 0, EIO}, 29},
+           Case{2, 3, {3, 0, 0}, 22},  // a write that takes no byte
            Case{1, 100000, {4, 1000, ENOSPC}, 22 + piece + 1000},
            Case{1, 100000, {6, 0, EAGAIN}, 22 + 3 * piece},
        }) {

@@ -39,15 +39,21 @@ hiba-stream|gcc|main.cpp|the message on standard output|s/fputs\(uzenet, stderr\
 hiba-no-flush|gcc|main.cpp|the error line not flushed before `exit`|s/^  fflush\(stderr\);\n//m|`exit` flushes it
 hiba-lost|gcc|main.cpp|the error line left in its buffer: no flush, and `_Exit`|s/^  fflush\(stderr\);\n//m; s/exit\(1\)/_Exit(1)/|
 hiba-status|gcc|main.cpp|an error ends with status 0|s/exit\(1\)/exit(0)/|
-# The output checks (kiurit, kiir) and where they are called.
+# The output checks (kiurit, kiir), where they are called, and the write
+# itself (kimenet.cpp).
 kiurit-state|gcc|main.cpp|the stream's state not checked|s/!cout \x7c\x7c //|
 kiurit-sync|gcc|main.cpp|standard output not synced|s/ \x7c\x7c cout\.rdbuf\(\)->pubsync\(\) != 0//|standard output keeps no buffer to sync
 kiurit-prompt-n|gcc|main.cpp|the first prompt's write not checked|s/(cout << "kerem n-t: ";\n)  kiurit\(\);\n/$1/|
 kiurit-prompt-m|gcc|main.cpp|the second prompt's write not checked|s/(cout << "kerem m-t: ";\n)  kiurit\(\);\n/$1/|
 kiurit-verdict|gcc|main.cpp|the verdict's write not checked|s/^  kiurit\(\);\n  return 0;/  return 0;/m|
-write-ignored|gcc|main.cpp|a row's failed write ignored, so that the run goes on to the verdict, whose write fails too|s/(sputn\(szoveg, streamsize\(hossz\)\) != streamsize\(hossz\))\)/$1 && false)/|
-write-ignored|mingw-x86_64|main.cpp|a row's failed write ignored, so that the run goes on to the verdict, whose write fails too|s/(sputn\(szoveg, streamsize\(hossz\)\) != streamsize\(hossz\))\)/$1 && false)/|every later write and the verdict fail too, so the output, the error and status 1 are the same
-write-stream|gcc|main.cpp|a row written by `cout.write`, whose failure shows only at the verdict|s/if \(cout\.rdbuf\(\)->sputn\(szoveg, streamsize\(hossz\)\) != streamsize\(hossz\)\) \{\n    hiba\(\"a kimenet nem irhato\"\);\n  \}/cout.write(szoveg, streamsize(hossz));/|
+write-ignored|gcc|main.cpp|a row's failed write ignored, so that the run goes on to the verdict, whose write fails too|s/if \(!kiad\(szoveg, hossz\)\)/if (!kiad(szoveg, hossz) \&\& false)/|
+write-ignored|mingw-x86_64|main.cpp|a row's failed write ignored, so that the run goes on to the verdict, whose write fails too|s/if \(!kiad\(szoveg, hossz\)\)/if (!kiad(szoveg, hossz) \&\& false)/|every later write and the verdict fail too, so the output, the error and status 1 are the same
+write-stream|gcc|main.cpp|a row written by `cout.write`, whose failure shows only at the verdict|s/if \(!kiad\(szoveg, hossz\)\) \{\n    hiba\("a kimenet nem irhato"\);\n  \}/cout.write(szoveg, streamsize(hossz));/|
+write-short-once|gcc|kimenet.cpp|a short write's rest never written|s/while \(l && hossz > 0\)/if (l \&\& hossz > 0)/|
+write-eintr|gcc|kimenet.cpp|a write that a signal stopped before its first byte taken as failed|s/ \x7c\x7c \(k < 0 && errno == EINTR\)//|
+write-zero|gcc|kimenet.cpp|a write that takes no byte taken as progress|s/l = k > 0 /l = k >= 0 /|
+write-rest|gcc|kimenet.cpp|the rest of a short write taken from the start of the text again|s/^      szoveg \+= k;\n//m|
+write-descriptor|gcc|kimenet.cpp|the rows written to standard error|s/write\(1, /write(2, /|
 # Reading a dimension (beolvas).
 read-overflow|gcc|main.cpp|no test for a number above the `int` range|s/^  if \(cin\.fail\(\) && ertek == INT_MAX\) \{\n.*\n  \}\n//m|
 read-overflow-ends|gcc|main.cpp|an overflow told at either end of the range|s/ertek == INT_MAX\)/(ertek == INT_MAX \x7c\x7c ertek == INT_MIN))/|
@@ -113,7 +119,7 @@ cgroup-unescape-point|gcc|keret.cpp|mountinfo's mount point used as the kernel e
 cgroup-active|gcc|keret.cpp|active file pages counted as held|s/osszeg\(ertek\(f, aktiv\)\.value_or\(0\),\s*ertek\(f, inaktiv\)\.value_or\(0\)\)/ertek(f, inaktiv).value_or(0)/|
 cgroup-dirty|gcc|keret.cpp|dirty file pages and those under writeback counted as reclaimable|s/return lapok > irando \? lapok - irando : 0;/return lapok;/|
 cgroup-dirty-over|gcc|keret.cpp|more dirty file pages than file pages taken off unchecked, which wraps|s/return lapok > irando \? lapok - irando : 0;/return lapok - irando;/|
-cgroup-prefix|gcc|keret.cpp|a mount's root taken for a folder above a cgroup whose path it only begins (`/docker/c1` over `/docker/c10`)|s/ &&\n\s*\(p\.size\(\) == h \x7c\x7c p\[h\] == '\/'\)//|
+cgroup-prefix|gcc|keret.cpp|a mount's root taken for a folder above a cgroup whose path it only begins (`/docker/c1` over `/docker/c10`)|s/ && \(p\.size\(\) == h \x7c\x7c p\[h\] == '\/'\)//|
 cgroup-mount-root|gcc|keret.cpp|the mount's own root not read, the process being in a cgroup below it|s/k >= pont\.size\(\)/k > pont.size()/|
 cgroup-over-limit|gcc|keret.cpp|usage above a limit (v2's memory.high) taken off it unchecked, which wraps|s/return g > tart \? g - tart : 0;/return g - tart;/|
 cgroup-over-usage|gcc|keret.cpp|more clean file pages than usage, which v1's approximate usage may show, taken off it unchecked|s/u - min\(u, tiszta\)/u - tiszta/|

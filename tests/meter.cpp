@@ -21,7 +21,8 @@
 // operator new.
 // METER_WRITES="K P E" fails call K to write() on standard output, counted
 // from 1, with errno E; given P > 0, that call writes P bytes and returns, and
-// the call after it fails. K = 0 fails none. Every other write goes through.
+// the call after it fails, or goes through where E is 0. K = 0 fails none.
+// Every other write goes through.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -240,7 +241,7 @@ void onWrite(int, siginfo_t* s, void* context) {
     r = pass(fd, v, n, all);
   } else if (++outCalls == failCall && failAfter > 0 && failAfter < all) {
     r = pass(fd, v, n, failAfter);
-    failNext = true;
+    failNext = failErrno != 0;
   } else if (outCalls == failCall || failNext) {
     failNext = false;
     r = -failErrno;

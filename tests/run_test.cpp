@@ -1,6 +1,7 @@
 // The built program end to end, through its standard streams, byte for byte.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
 #include "child.h"
@@ -173,6 +174,30 @@ TEST(Run, WritesEachPieceInOneWrite) {
     EXPECT_EQ(o.meter.out, c.writes) << c.n << " x " << c.m;
     EXPECT_EQ(o.meter.err, 0) << c.n << " x " << c.m;
     EXPECT_EQ(o.status, 0) << c.n << " x " << c.m;
+  }
+}
+
+// A write that takes only part of a row is followed by one for the rest, as
+// a pipe or a signal can cut a write short, and one that a signal stopped
+// before its first byte is made again: the output whole, in one write more.
+TEST(Run, WritesTheRestOfAShortWrite) {
+  if constexpr (!kWriteTrap) GTEST_SKIP() << "no write trap on this platform";
+  struct Case {
+    int n, m;
+    WriteFault fault;
+    long long writes;
+  };
+  for (Case c : {Case{2, 3, {3, 4, 0}, 2 + 3 + 1}, Case{2, 3, {4, 1, 0}, 6},
+                 Case{2, 3, {3, 0, EINTR}, 6},
+                 Case{1, 100000, {4, 65535, 0}, 2 + 5 + 1}}) {
+    Outcome o = run(dims(c.n, c.m), 3, trapped(c.fault));
+    if (o.hung) continue;  // each later case fails at once, naming it
+    std::string what = std::to_string(c.n) + " x " + std::to_string(c.m) +
+                       ", write " + std::to_string(c.fault.call);
+    EXPECT_EQ(o.out, output(draw(c.n, c.m, 3))) << what;
+    EXPECT_EQ(o.err, "") << what;
+    EXPECT_EQ(o.status, 0) << what;
+    EXPECT_EQ(o.meter.out, c.writes) << what;
   }
 }
 
