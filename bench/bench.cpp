@@ -1,6 +1,7 @@
-// Times primsor beside the floor program on a few shapes, alternating runs of
-// the two, and prints the median wall time, their ratio and the peak memory.
-// Usage: bench PRIMSOR FLOOR [ROUNDS]
+// Times primsor beside the two floor programs on a few shapes, alternating
+// runs of the three, and prints the median wall time of each, primsor's ratio
+// to each floor and the peak memory of each.
+// Usage: bench PRIMSOR FLOOR ROWFLOOR [ROUNDS]
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -61,34 +62,35 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    fprintf(stderr, "usage: %s PRIMSOR FLOOR [ROUNDS]\n", argv[0]);
+  if (argc < 4) {
+    fprintf(stderr, "usage: %s PRIMSOR FLOOR ROWFLOOR [ROUNDS]\n", argv[0]);
     return 2;
   }
-  int rounds = argc > 3 ? atoi(argv[3]) : 21;
+  int rounds = argc > 4 ? atoi(argv[4]) : 21;
   struct Shape {
     int n, m;
   };
-  printf("%-13s %12s %12s %7s %13s %13s %7s\n", "shape", "primsor s", "floor s",
-         "ratio", "primsor KiB", "floor KiB", "ratio");
+  printf("%-15s %10s %10s %7s %10s %7s %12s %12s %12s\n", "shape", "primsor s",
+         "floor s", "ratio", "rows s", "ratio", "primsor KiB", "floor KiB",
+         "rows KiB");
   for (Shape s : {Shape{5000, 5000}, Shape{1000, 1000}, Shape{1000000, 1},
-                  Shape{1, 25000000}}) {
+                  Shape{100000, 10}, Shape{1, 25000000}}) {
     std::string input = std::to_string(s.n) + " " + std::to_string(s.m) + "\n";
-    std::vector<double> wall[2];
-    long rss[2] = {0, 0};
-    // Each round swaps which runs first: a run pays for the pages that the
+    std::vector<double> wall[3];
+    long rss[3] = {0, 0, 0};
+    // Each round turns which runs first: a run pays for the pages that the
     // one before it gave back.
     for (int r = 0; r < rounds; r++)
-      for (int q = 0; q < 2; q++) {
-        int k = (q + r) % 2;
+      for (int q = 0; q < 3; q++) {
+        int k = (q + r) % 3;
         Sample x = once(argv[1 + k], input);
         wall[k].push_back(x.seconds);
         rss[k] = std::max(rss[k], x.maxRssKiB);
       }
-    double p = median(wall[0]), f = median(wall[1]);
+    double p = median(wall[0]), f = median(wall[1]), v = median(wall[2]);
     std::string shape = std::to_string(s.n) + " x " + std::to_string(s.m);
-    printf("%-13s %12.4f %12.4f %7.3f %13ld %13ld %7.3f\n", shape.c_str(), p, f,
-           p / f, rss[0], rss[1], static_cast<double>(rss[0]) / rss[1]);
+    printf("%-15s %10.4f %10.4f %7.3f %10.4f %7.3f %12ld %12ld %12ld\n",
+           shape.c_str(), p, f, p / f, v, p / v, rss[0], rss[1], rss[2]);
     fflush(stdout);
   }
   return 0;

@@ -139,8 +139,10 @@ memory-halved|mingw-x86_64|memoria.cpp|half the machine's memory|s/s\.ullTotalPh
 memory-available|mingw-x86_64|memoria.cpp|`ullAvailPhys` for `ullTotalPhys`|s/s\.ullTotalPhys/s.ullAvailPhys/|
 memory-length|mingw-x86_64|memoria.cpp|`dwLength` left unset|s/^  s\.dwLength = sizeof s;\n//m|
 # Standard output's set-up and the prompts.
-out-buffered|gcc|main.cpp|standard output left buffered|s/^  setvbuf\(stdout, nullptr, _IONBF, 0\);\n//m|
-out-full-buffer|gcc|main.cpp|standard output given a buffer of 64 KiB|s/setvbuf\(stdout, nullptr, _IONBF, 0\)/setvbuf(stdout, nullptr, _IOFBF, 1 << 16)/|
+out-buffered|gcc|main.cpp|standard output left buffered|s/^  setvbuf\(stdout, nullptr, _IONBF, 0\);\n//m|kiurit flushes each prompt and the answer as it is given, and the rows go to write(2) past the stream
+out-full-buffer|gcc|main.cpp|standard output given a buffer of 64 KiB|s/setvbuf\(stdout, nullptr, _IONBF, 0\)/setvbuf(stdout, nullptr, _IOFBF, 1 << 16)/|kiurit flushes each prompt and the answer as it is given, and the rows go to write(2) past the stream
+out-buffered|mingw-x86_64|main.cpp|standard output left buffered|s/^  setvbuf\(stdout, nullptr, _IONBF, 0\);\n//m|
+out-full-buffer|mingw-x86_64|main.cpp|standard output given a buffer of 64 KiB|s/setvbuf\(stdout, nullptr, _IONBF, 0\)/setvbuf(stdout, nullptr, _IOFBF, 1 << 16)/|
 prompt-n|gcc|main.cpp|the first prompt without its space|s/"kerem n-t: "/"kerem n-t:"/|
 prompt-m|gcc|main.cpp|the second prompt with a line end|s/"kerem m-t: "/"kerem m-t: \\n"/|
 # The seed.
