@@ -32,8 +32,10 @@ tried() {
   local status
   mkdir "$cg" || exit 1
   echo "$limit" >"$cg/$max" || exit 1
+  # What BEFORE leaves counts, not its status: find, say, fails on a file
+  # that goes while it reads.
   sh -c 'echo $$ >"$1/cgroup.procs" && eval "$2"' sh "$cg" "$before" \
-    </dev/null >/dev/null 2>&1 || exit 1
+    </dev/null >/dev/null 2>&1
   printf '%s %s\n' "$1" "$m" |
     sh -c 'echo $$ >"$1/cgroup.procs" && exec "$2"' sh "$cg" "$primsor" \
       >"$out" 2>/dev/null
