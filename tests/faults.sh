@@ -141,8 +141,8 @@ memory-length|mingw-x86_64|memoria.cpp|`dwLength` left unset|s/^  s\.dwLength = 
 # Standard output's set-up and the prompts.
 out-buffered|gcc|main.cpp|standard output left buffered|s/^  setvbuf\(stdout, nullptr, _IONBF, 0\);\n//m|kiurit flushes each prompt and the answer as it is given, and the rows go to write(2) past the stream
 out-full-buffer|gcc|main.cpp|standard output given a buffer of 64 KiB|s/setvbuf\(stdout, nullptr, _IONBF, 0\)/setvbuf(stdout, nullptr, _IOFBF, 1 << 16)/|kiurit flushes each prompt and the answer as it is given, and the rows go to write(2) past the stream
-out-buffered|mingw-x86_64|main.cpp|standard output left buffered|s/^  setvbuf\(stdout, nullptr, _IONBF, 0\);\n//m|
-out-full-buffer|mingw-x86_64|main.cpp|standard output given a buffer of 64 KiB|s/setvbuf\(stdout, nullptr, _IONBF, 0\)/setvbuf(stdout, nullptr, _IOFBF, 1 << 16)/|
+out-buffered|mingw-x86_64|main.cpp|standard output left buffered|s/^  setvbuf\(stdout, nullptr, _IONBF, 0\);\n//m|no Windows test sees when a row's bytes reach the device, only which bytes do: Wine has no write trap and no file-size limit
+out-full-buffer|mingw-x86_64|main.cpp|standard output given a buffer of 64 KiB|s/setvbuf\(stdout, nullptr, _IONBF, 0\)/setvbuf(stdout, nullptr, _IOFBF, 1 << 16)/|no Windows test sees when a row's bytes reach the device, only which bytes do: Wine has no write trap and no file-size limit
 prompt-n|gcc|main.cpp|the first prompt without its space|s/"kerem n-t: "/"kerem n-t:"/|
 prompt-m|gcc|main.cpp|the second prompt with a line end|s/"kerem m-t: "/"kerem m-t: \\n"/|
 # The seed.
