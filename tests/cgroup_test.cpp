@@ -5,6 +5,7 @@
 // in a mount namespace of its own; a real cgroup is made where the test may.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -407,6 +408,63 @@ TEST(Cgroup, HoldsTheRowsAgainstEachLayoutsRoom) {
     EXPECT_EQ(o.err, "") << c.name;
     EXPECT_EQ(o.status, 0) << c.name;
   }
+}
+
+// Within a cgroup a run keeps room beside its rows, as the manual says: a
+// 512th more for the page tables, 1 MiB for its own pages, and its output,
+// n rows of 2 m + 1 bytes, up to 3 MiB, for an output file's dirty pages.
+// A v2 layout whose room is just that, for rows whose cost is measured, runs
+// whole; a byte less is refused at once. And a room below the slack refuses
+// even a matrix of one cell.
+TEST(Cgroup, KeepsTheRunsSlackToTheByte) {
+  if constexpr (!kCgroups) GTEST_SKIP() << "this system has no memory cgroups";
+  if constexpr (!kMeasuredHeap)
+    GTEST_SKIP() << "a row's cost is measured on glibc's heap only";
+  std::string refused = procFilesRefused();
+  if (!refused.empty()) GTEST_SKIP() << refused;
+  struct Case {
+    long long n;
+    int m;
+  };
+  // Output of 1.5 MiB, under the 3 MiB; of 8 MiB, over it.
+  for (Case c : {Case{786, 1000}, Case{4000, 1000}}) {
+    const unsigned long long rows = c.n * rowCost(c.m);
+    const unsigned long long output = c.n * (2ull * c.m + 1);
+    const unsigned long long room =
+        MiB + std::min(output, 3 * MiB) + (rows + 511) / 512 * 513;
+    for (unsigned long long limit : {room, room - 1}) {
+      TempDir d;
+      put(d.path() + "/proc/cgroup", "0::/\n");
+      put(d.path() + "/proc/mountinfo",
+          at("30 1 0:26 / @/cg rw - cgroup2 cgroup2 rw\n", d.path()));
+      put(d.path() + "/cg/cgroup.controllers", "memory\n");
+      put(d.path() + "/cg/memory.max", std::to_string(limit) + "\n");
+      Launch how;
+      how.procFiles = d.path() + "/proc";
+      std::string input = dims(c.n, c.m);
+      Outcome o = run(input, 5, how);
+      if (o.hung) return;
+      std::string what = input + "in " + std::to_string(limit) + " bytes";
+      if (limit == room) {
+        EXPECT_TRUE(sameBytes(o.out, printed(o, static_cast<int>(c.n), c.m)))
+            << what;
+        EXPECT_EQ(o.status, 0) << what;
+      } else {
+        expectRefusedAtOnce(o, what);
+      }
+    }
+  }
+  TempDir d;
+  put(d.path() + "/proc/cgroup", "0::/\n");
+  put(d.path() + "/proc/mountinfo",
+      at("30 1 0:26 / @/cg rw - cgroup2 cgroup2 rw\n", d.path()));
+  put(d.path() + "/cg/cgroup.controllers", "memory\n");
+  put(d.path() + "/cg/memory.max", std::to_string(MiB / 2) + "\n");
+  Launch how;
+  how.procFiles = d.path() + "/proc";
+  Outcome o = run("1 1\n", 5, how);
+  if (o.hung) return;
+  expectRefusedAtOnce(o, "1 x 1 in half a MiB");
 }
 
 // cgroup v1's unlimited value, the most that its page counter holds, limits

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
@@ -658,6 +659,36 @@ std::string procFilesRefused() {
 
 #endif
 // ---- end of platform section ----
+
+#if defined(__GLIBC__) && !defined(PRIMSOR_SANITIZE)
+#include <malloc.h>
+
+namespace {
+size_t heapUsed() {
+  struct mallinfo2 i = mallinfo2();
+  return i.uordblks + i.hblkhd;
+}
+}  // namespace
+#else
+namespace {
+size_t heapUsed() { return 0; }
+}  // namespace
+#endif
+
+unsigned long long rowCost(int m) {
+  if constexpr (!kMeasuredHeap) return 0;
+  std::map<size_t, int> seen;
+  std::vector<std::vector<int>> a(1000);
+  for (auto& row : a) {
+    size_t before = heapUsed();
+    row.resize(static_cast<size_t>(m));
+    seen[heapUsed() - before]++;
+  }
+  auto most = std::max_element(seen.begin(), seen.end(), [](auto& x, auto& y) {
+    return x.second < y.second;
+  });
+  return sizeof(std::vector<int>) + most->first;
+}
 
 TempFile::~TempFile() { std::remove(path_.c_str()); }
 

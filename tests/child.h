@@ -68,7 +68,22 @@ constexpr bool kCgroups = true;
 constexpr bool kDevFull = false;
 constexpr bool kCgroups = false;
 #endif
+
+// Whether a row's cost can be measured on the heap that the program shares
+// with the tests (rowCost): glibc's, natively or emulated; not under the
+// sanitizers, which own the heap.
+#if defined(__GLIBC__) && !defined(PRIMSOR_SANITIZE)
+constexpr bool kMeasuredHeap = true;
+#else
+constexpr bool kMeasuredHeap = false;
+#endif
 // ---- end of platform section ----
+
+// What a row of m cells takes, as the heap that the program shares with the
+// tests lays it out (kMeasuredHeap): its vector, and the block that most rows
+// take. Now and then a row costs more, where the heap grows, or less, where
+// it reuses a block that it held already. 0 where it is not measured.
+unsigned long long rowCost(int m);
 
 // The temporary folder: TMPDIR's, or /tmp; on Windows, GetTempPath's.
 std::string tempFolder();

@@ -127,8 +127,14 @@ cgroup-own-inactive|gcc|keret.cpp|v1's own inactive file pages taken for its chi
 cgroup-empty|gcc|keret.cpp|an empty value read as 0|s/bool l = !s\.empty\(\);/bool l = true;/|
 cgroup-unlimited-edge|gcc|keret.cpp|v1's unlimited value itself taken as a limit (`<=` for `<`)|s/\*x < 9223372036854771712u/*x <= 9223372036854771712u/|
 cgroup-no-slack|gcc|main.cpp|nothing counted beyond the rows within a cgroup|s/const uintmax_t sajat = 1 << 20;/const uintmax_t sajat = 0;/; s/const uintmax_t piszkos = 3 << 20;/const uintmax_t piszkos = 0;/|
-cgroup-no-dirty|gcc|main.cpp|no room for an output file's dirty pages|s/const uintmax_t piszkos = 3 << 20;/const uintmax_t piszkos = 0;/|this machine's disk takes an output file's pages back fast enough that the run's own megabyte covers them (docs/measurements.md); the room is for slower devices
-cgroup-page-tables|gcc|main.cpp|the page tables not counted|s/ \/ 513 \* 512;/;/|they are a 512th of the rows, within the slack up to a cgroup of about 2 GiB, and a test beyond that would fill it in every run
+cgroup-no-dirty|gcc|main.cpp|no room for an output file's dirty pages|s/const uintmax_t piszkos = 3 << 20;/const uintmax_t piszkos = 0;/|
+cgroup-page-tables|gcc|main.cpp|the page tables not counted|s/ \/ 513 \* 512;/;/|
+cgroup-own-pages|gcc|main.cpp|half a MiB kept for the run's own pages|s/const uintmax_t sajat = 1 << 20;/const uintmax_t sajat = 1 << 19;/|
+cgroup-dirty-cap|gcc|main.cpp|an output file's dirty pages kept up to 2 MiB|s/const uintmax_t piszkos = 3 << 20;/const uintmax_t piszkos = 2 << 20;/|
+cgroup-dirty-uncapped|gcc|main.cpp|the whole output kept for its dirty pages|s/min\(uintmax_t\(n\) \* \(2 \* uintmax_t\(m\) \+ 1\), piszkos\)/uintmax_t(n) * (2 * uintmax_t(m) + 1)/|
+cgroup-dirty-line-end|gcc|main.cpp|a row's output counted without its line end|s/\(2 \* uintmax_t\(m\) \+ 1\)/(2 * uintmax_t(m))/|
+cgroup-under-slack|gcc|main.cpp|a room below the slack taken off unchecked, which wraps|s/\(hely > tobblet \? hely - tobblet : 0\)/(hely - tobblet)/|
+cgroup-page-tables-half|gcc|main.cpp|the page tables counted as a 256th|s/ \/ 513 \* 512;/ \/ 257 * 256;/|
 # The machine's memory (memoria.cpp).
 memory-zero|gcc|memoria.cpp|the machine's memory never told|s/return p > 0 && s > 0 \? std::uintmax_t\(p\) \* std::uintmax_t\(s\) : 0;/return 0;/|
 memory-halved|gcc|memoria.cpp|half the machine's memory|s/std::uintmax_t\(p\) \* std::uintmax_t\(s\) : 0/std::uintmax_t(p) * std::uintmax_t(s) \/ 2 : 0/|

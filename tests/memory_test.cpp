@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <map>
 #include <numeric>
 #include <string>
 #include <utility>
@@ -70,22 +69,9 @@ constexpr const char* kUnmeasured =
 #endif
 #endif
 
-#if defined(__GLIBC__) && !defined(PRIMSOR_SANITIZE)
-#include <malloc.h>
-
-constexpr bool kMeasuredHeap = true;
 // Known to hold with glibc, natively or through the emulator's own limit on
 // its guest, where it has one.
-constexpr bool kAddressLimit = *kNoGuestSpace == '\0';
-size_t heapUsed() {
-  struct mallinfo2 i = mallinfo2();
-  return i.uordblks + i.hblkhd;
-}
-#else
-constexpr bool kMeasuredHeap = false;
-constexpr bool kAddressLimit = false;
-size_t heapUsed() { return 0; }
-#endif
+constexpr bool kAddressLimit = kMeasuredHeap && *kNoGuestSpace == '\0';
 
 constexpr bool kHeapMetered = kMeteredNew;
 #ifdef PRIMSOR_SANITIZE
@@ -125,24 +111,6 @@ unsigned long long blockModel(unsigned long long m) {
   if (m == 0) return 0;
   unsigned long long b = (4 * m + kHeader + 15) / 16 * 16;
   return b < 32 ? 32 : b;
-}
-
-// What a row of m cells takes, as the heap that the program shares with this
-// test lays it out (kMeasuredHeap): its vector, and the block that most rows
-// take. Now and then a row costs more, where the heap grows, or less, where
-// it reuses a block that it held already.
-unsigned long long rowCost(int m) {
-  std::map<size_t, int> seen;
-  std::vector<std::vector<int>> a(1000);
-  for (auto& row : a) {
-    size_t before = heapUsed();
-    row.resize(static_cast<size_t>(m));
-    seen[heapUsed() - before]++;
-  }
-  auto most = std::max_element(seen.begin(), seen.end(), [](auto& x, auto& y) {
-    return x.second < y.second;
-  });
-  return sizeof(std::vector<int>) + most->first;
 }
 
 std::string dims(long long n, long long m) {
