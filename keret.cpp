@@ -9,8 +9,9 @@
 
 using namespace std;
 
-// The whole number that s holds, up to a line end; none where s is empty,
-// holds anything else ("max", a sign, a unit) or a number past uintmax_t.
+// The whole number that s, a line without its end, holds; none where s is
+// empty, holds anything else ("max", a sign, a unit) or a number past
+// uintmax_t.
 static optional<uintmax_t> szam(const string& s) {
   uintmax_t x = 0;
   bool l = !s.empty();
