@@ -96,8 +96,9 @@ long long measured(std::uintmax_t, std::uintmax_t) { return 0; }
 #endif
 // ---- end of platform section ----
 
-// Each length's blocks fill 16 MiB, 512 of them at least, so that the heap's
-// first groups, which are smaller, count for little. What is counted may be
+// Each length's blocks hold 16 MiB of cells, from 512 to 262,144 blocks, so
+// that the heap's first groups, which are smaller, count for little, and the
+// test's own heap stays small. What is counted may be
 // up to 2.5% more than what is measured, a little room refused, and no more
 // than 1% less, which the run's own slack covers.
 TEST(Heap, CountsRowsOfEveryLengthAsTheHeapLaysThemOut) {
@@ -108,7 +109,8 @@ TEST(Heap, CountsRowsOfEveryLengthAsTheHeapLaysThemOut) {
   for (std::uintmax_t m = 64; m < 70000; m = m * 108 / 100) cells.push_back(m);
   for (std::uintmax_t m : cells) {
     std::uintmax_t b = m * sizeof(int);
-    std::uintmax_t n = std::max<std::uintmax_t>((16u << 20) / b, 512);
+    std::uintmax_t n =
+        std::clamp<std::uintmax_t>((16u << 20) / b, 512, 1u << 18);
     double got = static_cast<double>(measured(n, b));
     double counted = static_cast<double>(foglal(n, b));
     EXPECT_GE(counted, got * 0.99) << n << " rows of " << m << " cells";
