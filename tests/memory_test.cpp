@@ -18,11 +18,12 @@
 // ---- Platform: the machine's memory, and what a row of cells takes ----
 // physical() is the machine's memory as the program queries it, in whole
 // pages of page() bytes. A row of m cells takes its vector in the row table
-// plus the block of its cells: glibc's blocks are measured (heapUsed) row by
-// row, on every processor that it runs on here, emulated or not. Elsewhere a
-// row's cost is not measured: the Windows heap's layout is documented, and
-// Wine's, which runs it here, is another; musl's is measured by its own
-// build's row_cost, and macOS's is not run. And the sanitizers own the heap:
+// plus the block of its cells: glibc's blocks are measured (rowCost, in
+// child.h) row by row, on every processor that it runs on here, emulated or
+// not. Elsewhere a row's cost is not measured here: the Windows heap's layout
+// is documented, and Wine's, which runs it here, is another; musl's is
+// measured by its own build's halom_test and row_cost, and macOS's is not
+// run. And the sanitizers own the heap:
 // the meter sees no request there, and their shadow memory needs more than an
 // address-space limit allows.
 #ifdef _WIN32
